@@ -1,0 +1,89 @@
+#include "digit_sum_step.h"
+
+#include <cstddef>
+#include <string>
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_decimal_text(const std::string& text) {
+  const std::size_t first_digit = (!text.empty() && text[0] == '-') ? 1 : 0;
+  const std::size_t digit_count = text.size() - first_digit;
+  if (digit_count == 0) return false;
+  for (std::size_t i = first_digit; i < text.size(); ++i) {
+    if (!is_digit(text[i])) return false;
+  }
+  // "0" is the only text that may start with a zero; "-0" is not a text.
+  if (text[first_digit] == '0') return first_digit == 0 && digit_count == 1;
+  return true;
+}
+
+// Turns the magnitude held in text[first_digit..] into the smallest larger
+// magnitude whose digit sum is one higher: the rightmost digit below '9'
+// takes the raise, or, when every digit is '9', a '1' goes in front.
+void raise_to_next_magnitude(std::string& text, std::size_t first_digit) {
+  for (std::size_t i = text.size(); i-- > first_digit;) {
+    if (text[i] != '9') {
+      ++text[i];
+      return;
+    }
+  }
+  text.insert(first_digit, 1, '1');
+}
+
+constexpr std::size_t kNoPivot = std::string::npos;
+
+// The pivot is the rightmost nonzero digit, short of the last one, whose
+// right-hand digits can take two raises between them. The headroom stops
+// growing at 2, since only "2 or more" matters, so it cannot overflow
+// however long the text is.
+std::size_t find_pivot(const std::string& digits) {
+  int headroom = 0;
+  for (std::size_t i = digits.size() - 1; i-- > 0;) {
+    if (headroom < 2) headroom += '9' - digits[i + 1];
+    if (digits[i] != '0' && headroom >= 2) return i;
+  }
+  return kNoPivot;
+}
+
+// Hands two raises to the digits right of the pivot, leftmost first, so
+// that a digit keeps taking raises until it reaches '9'.
+void raise_twice_right_of(std::string& digits, std::size_t pivot) {
+  int raises = 0;
+  for (std::size_t p = pivot + 1; raises < 2 && p < digits.size();) {
+    if (digits[p] != '9') {
+      ++digits[p];
+      ++raises;
+    } else {
+      ++p;
+    }
+  }
+}
+
+}  // namespace
+
+std::string digit_sum_step(std::string text) {
+  if (!is_decimal_text(text)) return std::string();
+
+  // Negative n: a larger magnitude keeps the sign.
+  if (text[0] == '-') {
+    raise_to_next_magnitude(text, 1);
+    return text;
+  }
+
+  // n >= 0 with a pivot: a smaller positive number. Lowering a leading '1'
+  // leaves a leading '0', which goes.
+  const std::size_t pivot = find_pivot(text);
+  if (pivot != kNoPivot) {
+    --text[pivot];
+    raise_twice_right_of(text, pivot);
+    if (text[0] == '0') text.erase(0, 1);
+    return text;
+  }
+
+  // n >= 0 without a pivot: the negation of the next larger number.
+  raise_to_next_magnitude(text, 0);
+  text.insert(0, 1, '-');
+  return text;
+}

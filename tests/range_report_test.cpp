@@ -1,0 +1,296 @@
+// Runs range_report as a child process and checks what reaches its
+// standard output and standard error, and how it ends.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "digit_sum_oracle.h"
+#include "digit_sum_step.h"
+
+extern char** environ;
+
+namespace {
+
+enum class Output { kPipe, kDevFull, kClosed };
+enum class Input { kDevNull, kDevZero, kClosed };
+
+struct Launch {
+  std::vector<std::string> args;
+  std::vector<std::string> env;
+  Output output = Output::kPipe;
+  Input input = Input::kDevNull;
+  // With a pipe: how many writes to take before closing our end.
+  std::size_t read_at_most = SIZE_MAX;
+};
+
+struct Outcome {
+  std::vector<std::string> writes;  // one entry per write the child made
+  std::string stdout_text;
+  std::string stderr_text;
+  int status = 0;
+};
+
+std::string read_all(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+// Standard output is a pipe in packet mode, so that every write the child
+// makes arrives as one read of its own, and with room for only a page, so
+// that a reader that stops early finds the child still writing, not done.
+Outcome run_program(const Launch& run) {
+  int out[2];
+  int err[2];
+  EXPECT_EQ(pipe2(out, O_DIRECT | O_CLOEXEC), 0);
+  EXPECT_GT(fcntl(out[0], F_SETPIPE_SZ, 4096), 0);
+  EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  switch (run.input) {
+    case Input::kDevNull:
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+      break;
+    case Input::kDevZero:
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/zero", O_RDONLY, 0);
+      break;
+    case Input::kClosed:
+      posix_spawn_file_actions_addclose(&actions, 0);
+      break;
+  }
+  switch (run.output) {
+    case Output::kPipe:
+      posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+      break;
+    case Output::kDevFull:
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+      break;
+    case Output::kClosed:
+      posix_spawn_file_actions_addclose(&actions, 1);
+      break;
+  }
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+
+  // The child starts with the default broken-pipe action, whatever ours is.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
+  posix_spawnattr_setsigmask(&attributes, &no_signals);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::vector<std::string> argv_text = {RANGE_REPORT_PATH};
+  argv_text.insert(argv_text.end(), run.args.begin(), run.args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_text = run.env;
+  std::vector<char*> envp;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, RANGE_REPORT_PATH, &actions,
+                                  &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  EXPECT_EQ(spawned, 0) << std::strerror(spawned);
+  close(out[1]);
+  close(err[1]);
+
+  Outcome outcome;
+  char message[65536];
+  while (outcome.writes.size() < run.read_at_most) {
+    const ssize_t got = read(out[0], message, sizeof message);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    outcome.writes.emplace_back(message, static_cast<std::size_t>(got));
+    outcome.stdout_text += outcome.writes.back();
+  }
+  close(out[0]);
+  outcome.stderr_text = read_all(err[0]);
+  close(err[0]);
+  EXPECT_EQ(waitpid(pid, &outcome.status, 0), pid);
+  return outcome;
+}
+
+bool exited_with(const Outcome& outcome, int code) {
+  return WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == code;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "text after the last line feed";
+  return lines;
+}
+
+// The companion on a line "n: companion" for the given n, or "" when the
+// line has another shape.
+std::string companion_on(const std::string& line, std::int32_t n) {
+  const std::string prefix = std::to_string(n) + ": ";
+  if (line.compare(0, prefix.size(), prefix) != 0) return "";
+  return line.substr(prefix.size());
+}
+
+const Outcome& normal_run() {
+  static const Outcome outcome = run_program(Launch{});
+  return outcome;
+}
+
+TEST(RangeReport, EveryLineIsACompanionInOrder) {
+  const Outcome& outcome = normal_run();
+  EXPECT_TRUE(exited_with(outcome, 0));
+  EXPECT_EQ(outcome.stderr_text, "");
+  const std::vector<std::string> lines = lines_of(outcome.stdout_text);
+  ASSERT_EQ(lines.size(), 241U);
+  for (std::int32_t n = -120; n <= 120; ++n) {
+    const std::string& line = lines[static_cast<std::size_t>(n + 120)];
+    const std::string companion = companion_on(line, n);
+    ASSERT_NE(companion, "") << "line for " << n << ": " << line;
+    EXPECT_EQ(oracle::check_companion(std::to_string(n), companion), "");
+    EXPECT_EQ(companion, digit_sum_step(std::to_string(n)));
+  }
+}
+
+TEST(RangeReport, CitedLines) {
+  const std::vector<std::string> lines = lines_of(normal_run().stdout_text);
+  ASSERT_EQ(lines.size(), 241U);
+  EXPECT_EQ(lines.front(), "-120: -121");
+  EXPECT_EQ(lines[1], "-119: -129");
+  EXPECT_EQ(lines[2], "-118: -119");
+  EXPECT_EQ(lines.back(), "120: 112");
+  const std::set<std::string> all(lines.begin(), lines.end());
+  for (const char* line : {"-9: -19", "-1: -2", "0: -1", "1: -2", "9: -19",
+                           "10: 2", "18: -19", "99: -199", "100: 20"}) {
+    EXPECT_EQ(all.count(line), 1U) << line;
+  }
+}
+
+TEST(RangeReport, CompanionKindsAreCountedAsExpected) {
+  const std::vector<std::string> lines = lines_of(normal_run().stdout_text);
+  ASSERT_EQ(lines.size(), 241U);
+  const std::set<std::int32_t> expected_negative = {
+      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  18, 19, 28, 29,
+      38, 39, 48, 49, 58, 59, 68, 69, 78, 79, 88, 89, 98, 99};
+  const std::set<std::int32_t> expected_shorter = {
+      10,  11,  12,  13,  14,  15,  16,  17,  100, 101,
+      102, 103, 104, 105, 106, 107, 108, 109, 118, 119};
+  std::set<std::int32_t> negative;
+  std::set<std::int32_t> shorter;
+  for (std::int32_t n = -120; n <= 120; ++n) {
+    const std::string companion =
+        companion_on(lines[static_cast<std::size_t>(n + 120)], n);
+    ASSERT_NE(companion, "");
+    if (n < 0) {
+      EXPECT_EQ(companion[0], '-') << n;
+    } else if (companion[0] == '-') {
+      negative.insert(n);
+    } else if (companion.size() < std::to_string(n).size()) {
+      shorter.insert(n);
+    }
+  }
+  EXPECT_EQ(negative, expected_negative);
+  EXPECT_EQ(shorter, expected_shorter);
+}
+
+TEST(RangeReport, EachLineIsOneWrite) {
+  const Outcome& outcome = normal_run();
+  ASSERT_EQ(outcome.writes.size(), 241U);
+  for (const std::string& write : outcome.writes) {
+    EXPECT_EQ(std::count(write.begin(), write.end(), '\n'), 1) << write;
+    EXPECT_EQ(write.back(), '\n') << write;
+  }
+}
+
+// A locale that groups digits, when this machine has one.
+std::string grouping_locale() {
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "en_US.UTF-8"}) {
+    if (locale_t l = newlocale(LC_ALL_MASK, name, nullptr)) {
+      freelocale(l);
+      return name;
+    }
+  }
+  return "";
+}
+
+TEST(RangeReport, IgnoresArgumentsEnvironmentLocaleAndInput) {
+  const std::string expected = normal_run().stdout_text;
+  const std::string locale = grouping_locale();
+  if (locale.empty()) {
+    std::printf("no digit-grouping locale here; only C.UTF-8 is tried\n");
+  }
+  const std::string lc = "LC_ALL=" + (locale.empty() ? "C.UTF-8" : locale);
+  std::vector<Launch> runs(6);
+  runs[0].args = {"--help"};
+  runs[1].args = {"-5", "7", "--version", ""};
+  runs[2].env = {lc, "LANG=" + lc.substr(7), "LC_NUMERIC=" + lc.substr(7)};
+  runs[3].env = {"POSIXLY_CORRECT=1", "COLUMNS=10", "TERM=dumb"};
+  runs[4].input = Input::kDevZero;
+  runs[5].input = Input::kClosed;
+  for (const Launch& run : runs) {
+    const Outcome outcome = run_program(run);
+    EXPECT_TRUE(exited_with(outcome, 0));
+    EXPECT_EQ(outcome.stderr_text, "");
+    EXPECT_TRUE(outcome.stdout_text == expected);
+  }
+}
+
+TEST(RangeReport, WriteErrorsAreReported) {
+  struct Case {
+    Output output;
+    const char* message;
+  } const cases[] = {
+      {Output::kDevFull,
+       "range_report: write error: No space left on device\n"},
+      {Output::kClosed, "range_report: write error: Bad file descriptor\n"},
+  };
+  for (const Case& c : cases) {
+    Launch run;
+    run.output = c.output;
+    const Outcome outcome = run_program(run);
+    EXPECT_TRUE(exited_with(outcome, 1)) << c.message;
+    EXPECT_EQ(outcome.stderr_text, c.message);
+  }
+}
+
+TEST(RangeReport, ReaderClosingEarlyEndsItByBrokenPipe) {
+  Launch run;
+  run.read_at_most = 1;
+  const Outcome outcome = run_program(run);
+  EXPECT_EQ(outcome.stdout_text, "-120: -121\n");
+  EXPECT_TRUE(WIFSIGNALED(outcome.status) &&
+              WTERMSIG(outcome.status) == SIGPIPE)
+      << "status " << outcome.status;
+  EXPECT_EQ(outcome.stderr_text, "");
+}
+
+}  // namespace
