@@ -2,20 +2,22 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool is_decimal_text(const std::string& text) {
-  const std::size_t first_digit = (!text.empty() && text[0] == '-') ? 1 : 0;
-  const std::size_t digit_count = text.size() - first_digit;
-  if (digit_count == 0) return false;
-  for (std::size_t i = first_digit; i < text.size(); ++i) {
-    if (!is_digit(text[i])) return false;
-  }
+bool is_decimal_text(std::string_view text) {
+  const std::size_t first_digit = text.starts_with('-') ? 1 : 0;
+  if (first_digit == text.size()) return false;
   // "0" is the only text that may start with a zero; "-0" is not a text.
-  if (text[first_digit] == '0') return first_digit == 0 && digit_count == 1;
+  if (text[first_digit] == '0' && text.size() != 1) return false;
+  const std::string_view digits(text.data() + first_digit,
+                                text.size() - first_digit);
+  for (char c : digits) {
+    if (!is_digit(c)) return false;
+  }
   return true;
 }
 
@@ -63,8 +65,14 @@ void raise_twice_right_of(std::string& digits, std::size_t pivot) {
 
 }  // namespace
 
-std::string digit_sum_step(std::string text) {
-  if (!is_decimal_text(text)) return std::string();
+std::string digit_sum_step(std::string_view input) {
+  // Every path returns this one copy, so it is built in place as the
+  // caller's result and never moved.
+  std::string text(input);
+  if (!is_decimal_text(input)) {
+    text.clear();
+    return text;
+  }
 
   // Negative n: a larger magnitude keeps the sign.
   if (text[0] == '-') {

@@ -8,13 +8,14 @@
 #define RANGE_REPORT_DIGIT_SUM_STEP_H_
 
 #include <string>
+#include <string_view>
 
-// Returns the companion's decimal text, edited from the caller's copy in
+// Returns the companion's decimal text, edited from a copy of `text` in
 // time linear in its length. For negative n the companion is the negation
 // of the next larger magnitude with the higher digit sum; for n >= 0 it is
 // a smaller positive number with that sum when one exists, and otherwise
 // the negation of the next number above n with it.
 // Any text that is not a decimal text gives the empty string.
-std::string digit_sum_step(std::string text);
+std::string digit_sum_step(std::string_view text);
 
 #endif  // RANGE_REPORT_DIGIT_SUM_STEP_H_

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <utility>
 
 #include "digit_sum_step.h"
 
@@ -22,16 +21,19 @@ constexpr std::int32_t kLast = 120;
 
 int main() {
   for (std::int32_t n = kFirst; n != kLast + 1; ++n) {
-    std::string text = std::to_string(n);
-    errno = 0;
-    std::cout << text << ": ";
-    std::cout << digit_sum_step(std::move(text)) << '\n';
+    // The line is put together first so that it goes to the stream in a
+    // single call; every piece fits a string's inline buffer.
+    std::string line = std::to_string(n);
+    const std::string companion = digit_sum_step(line);
+    line += ": ";
+    line += companion;
+    line += '\n';
+    std::cout << line;
     std::cout.flush();
     if (!std::cout) {
-      const int reason = errno;
-      std::fprintf(stderr, "range_report: write error%s%s\n",
-                   reason != 0 ? ": " : "",
-                   reason != 0 ? std::strerror(reason) : "");
+      // errno still holds the reason the stream's write failed.
+      std::fprintf(stderr, "range_report: write error: %s\n",
+                   std::strerror(errno));
       return 1;
     }
   }
