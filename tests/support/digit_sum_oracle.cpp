@@ -115,7 +115,10 @@ std::string check_companion(std::string_view input, std::string_view result) {
   if (!is_decimal_text(result)) return fail("not a decimal text");
   const std::string_view digits = magnitude(input);
   const std::uint64_t sum = digit_sum(input) + 1;
-  if (digit_sum(result) != sum) return fail("digit sum is not one more");
+  if (digit_sum(result) != sum) {
+    return fail("digit sum " + std::to_string(digit_sum(result)) +
+                ", expected " + std::to_string(sum));
+  }
 
   const bool negative = input[0] == '-';
   if (negative || !some_smaller_has_digit_sum(digits, sum)) {
