@@ -1,5 +1,6 @@
 #include "digit_sum_step.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -25,11 +26,10 @@ bool is_decimal_text(std::string_view text) {
 // magnitude whose digit sum is one higher: the rightmost digit below '9'
 // takes the raise, or, when every digit is '9', a '1' goes in front.
 void raise_to_next_magnitude(std::string& text, std::size_t first_digit) {
-  for (std::size_t i = text.size(); i-- > first_digit;) {
-    if (text[i] != '9') {
-      ++text[i];
-      return;
-    }
+  const std::size_t last_below_nine = text.find_last_not_of('9');
+  if (last_below_nine != std::string::npos && last_below_nine >= first_digit) {
+    ++text[last_below_nine];
+    return;
   }
   text.insert(first_digit, 1, '1');
 }
@@ -37,29 +37,28 @@ void raise_to_next_magnitude(std::string& text, std::size_t first_digit) {
 constexpr std::size_t kNoPivot = std::string::npos;
 
 // The pivot is the rightmost nonzero digit, short of the last one, whose
-// right-hand digits can take two raises between them. The headroom stops
-// growing at 2, since only "2 or more" matters, so it cannot overflow
+// right-hand digits can take two raises between them. The headroom is held
+// at 2 at most, since only "2 or more" matters, so it cannot overflow
 // however long the text is.
 std::size_t find_pivot(const std::string& digits) {
   int headroom = 0;
   for (std::size_t i = digits.size() - 1; i-- > 0;) {
-    if (headroom < 2) headroom += '9' - digits[i + 1];
-    if (digits[i] != '0' && headroom >= 2) return i;
+    headroom = std::min(2, headroom + ('9' - digits[i + 1]));
+    if (digits[i] != '0' && headroom == 2) return i;
   }
   return kNoPivot;
 }
 
-// Hands two raises to the digits right of the pivot, leftmost first, so
-// that a digit keeps taking raises until it reaches '9'.
+// Hands two raises to the digits right of the pivot: each goes to the
+// leftmost of them still below '9', so a digit keeps taking raises until it
+// reaches '9'. The pivot's headroom means the end is never reached first.
 void raise_twice_right_of(std::string& digits, std::size_t pivot) {
-  int raises = 0;
-  for (std::size_t p = pivot + 1; raises < 2 && p < digits.size();) {
-    if (digits[p] != '9') {
-      ++digits[p];
-      ++raises;
-    } else {
-      ++p;
-    }
+  const std::size_t end = digits.size();
+  std::size_t p = pivot + 1;
+  for (int raise = 0; raise < 2; ++raise) {
+    while (p < end && digits[p] == '9') ++p;
+    if (p == end) return;
+    ++digits[p];
   }
 }
 
