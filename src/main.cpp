@@ -1,5 +1,6 @@
-// range_report: prints the range report on standard output. A failed write
-// stops it with a message on standard error and exit status 1.
+// range_report: prints the range report on standard output. A failed write,
+// or a failed close of standard output after the last line, stops it with
+// a message on standard error and exit status 1.
 
 #include <cerrno>
 #include <cstdio>
@@ -8,9 +9,22 @@
 
 #include "report.h"
 
+namespace {
+
+// Closes standard output, so that an error the system reports only at close
+// (a network filesystem, a disk quota) is not lost. std::cout is detached
+// first: its flush at exit must not reach a closed stream.
+// REQUIRES: everything written to std::cout has been flushed.
+bool close_standard_output() {
+  std::cout.rdbuf(nullptr);
+  return std::fclose(stdout) == 0;
+}
+
+}  // namespace
+
 int main() {
-  if (write_report(std::cout)) return 0;
-  // errno still holds the reason the stream's last write failed.
+  if (write_report(std::cout) && close_standard_output()) return 0;
+  // errno still holds the reason the last write, flush or close failed.
   std::fprintf(stderr, "range_report: write error: %s\n", std::strerror(errno));
   return 1;
 }

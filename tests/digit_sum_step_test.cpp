@@ -11,6 +11,8 @@
 
 namespace {
 
+using std::string_literals::operator""s;
+
 TEST(DigitSumStep, EdgeCases) {
   struct Case {
     const char* input;
@@ -49,10 +51,12 @@ TEST(DigitSumStep, EdgeCases) {
 }
 
 TEST(DigitSumStep, NonDecimalTextGivesEmpty) {
+  // '/' and ':' are the characters either side of the digits.
   const std::string cases[] = {
-      "",    "-",  "-0", "00",  "01",  "-01", "+1",
-      " 1",  "1 ", "1a", "--1", "1-2", "1,2", std::string("1\0", 2),
-      "\xff"};
+      "",   "-",   "-0",  "00",  "01",  "-01",  "+1",   " 1",
+      "1 ", "1a",  "--1", "1-2", "1,2", "/",    ":",    "-/",
+      "-:", "1/0", "9:9", "-1:", "/9",  "\xff", "1\0"s,
+  };
   for (const std::string& text : cases) {
     EXPECT_EQ(digit_sum_step(text), "") << '"' << text << '"';
   }

@@ -3,7 +3,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,16 +15,16 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "digit_sum_oracle.h"
 #include "digit_sum_step.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,6 +38,10 @@ struct Launch {
   Input input = Input::kDevNull;
   // With a pipe: how many writes to take before closing our end.
   std::size_t read_at_most = SIZE_MAX;
+  bool sigpipe_ignored = false;
+  // Every close of descriptor 1 fails with EIO, as on a filesystem that
+  // reports a write error only at close.
+  bool close_of_stdout_fails = false;
 };
 
 struct Outcome {
@@ -54,6 +62,80 @@ std::string read_all(int fd) {
   return text;
 }
 
+// Makes every close of descriptor 1 fail with EIO, whichever library call
+// makes it, for this process and what it execs. Async-signal-safe, for use
+// between fork and exec. Returns whether the filter is in place.
+bool fail_closes_of_standard_output() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_close, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+  };
+  sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Ends a child that could not be set up, with a word on its standard error.
+[[noreturn]] void child_fails(const char* what) {
+  write(STDERR_FILENO, what, std::strlen(what));
+  _exit(127);
+}
+
+// Sets up the child's descriptors and signals, then execs the program.
+// Only async-signal-safe calls: it runs between fork and exec.
+[[noreturn]] void exec_program(const Launch& run, int out_write, int err_write,
+                               char** argv, char** envp) {
+  if (dup2(err_write, STDERR_FILENO) < 0) _exit(127);
+  switch (run.input) {
+    case Input::kDevNull:
+    case Input::kDevZero: {
+      const int in =
+          open(run.input == Input::kDevNull ? "/dev/null" : "/dev/zero",
+               O_RDONLY | O_CLOEXEC);
+      if (in < 0 || dup2(in, STDIN_FILENO) < 0)
+        child_fails("cannot open stdin\n");
+      break;
+    }
+    case Input::kClosed:
+      close(STDIN_FILENO);
+      break;
+  }
+  switch (run.output) {
+    case Output::kPipe:
+      if (dup2(out_write, STDOUT_FILENO) < 0)
+        child_fails("cannot dup stdout\n");
+      break;
+    case Output::kDevFull: {
+      const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+      if (full < 0 || dup2(full, STDOUT_FILENO) < 0) {
+        child_fails("cannot open /dev/full\n");
+      }
+      break;
+    }
+    case Output::kClosed:
+      close(STDOUT_FILENO);
+      break;
+  }
+  // The broken-pipe action is the one asked for, whatever ours is.
+  signal(SIGPIPE, run.sigpipe_ignored ? SIG_IGN : SIG_DFL);
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
+  sigprocmask(SIG_SETMASK, &no_signals, nullptr);
+  if (run.close_of_stdout_fails && !fail_closes_of_standard_output()) {
+    child_fails("cannot install the seccomp filter\n");
+  }
+  execve(RANGE_REPORT_PATH, argv, envp);
+  child_fails("cannot exec range_report\n");
+}
+
 // Standard output is a pipe in packet mode, so that every write the child
 // makes arrives as one read of its own, and with room for only a page, so
 // that a reader that stops early finds the child still writing, not done.
@@ -63,45 +145,6 @@ Outcome run_program(const Launch& run) {
   EXPECT_EQ(pipe2(out, O_DIRECT | O_CLOEXEC), 0);
   EXPECT_GT(fcntl(out[0], F_SETPIPE_SZ, 4096), 0);
   EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  switch (run.input) {
-    case Input::kDevNull:
-      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-      break;
-    case Input::kDevZero:
-      posix_spawn_file_actions_addopen(&actions, 0, "/dev/zero", O_RDONLY, 0);
-      break;
-    case Input::kClosed:
-      posix_spawn_file_actions_addclose(&actions, 0);
-      break;
-  }
-  switch (run.output) {
-    case Output::kPipe:
-      posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-      break;
-    case Output::kDevFull:
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
-      break;
-    case Output::kClosed:
-      posix_spawn_file_actions_addclose(&actions, 1);
-      break;
-  }
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-
-  // The child starts with the default broken-pipe action, whatever ours is.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  sigset_t no_signals;
-  sigemptyset(&no_signals);
-  posix_spawnattr_setsigmask(&attributes, &no_signals);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   std::vector<std::string> argv_text = {RANGE_REPORT_PATH};
   argv_text.insert(argv_text.end(), run.args.begin(), run.args.end());
@@ -113,12 +156,9 @@ Outcome run_program(const Launch& run) {
   for (std::string& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, RANGE_REPORT_PATH, &actions,
-                                  &attributes, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  EXPECT_EQ(spawned, 0) << std::strerror(spawned);
+  const pid_t pid = fork();
+  if (pid == 0) exec_program(run, out[1], err[1], argv.data(), envp.data());
+  EXPECT_GT(pid, 0) << std::strerror(errno);
   close(out[1]);
   close(err[1]);
 
@@ -282,15 +322,69 @@ TEST(RangeReport, WriteErrorsAreReported) {
   }
 }
 
-TEST(RangeReport, ReaderClosingEarlyEndsItByBrokenPipe) {
+TEST(RangeReport, FailedCloseIsReportedAfterTheWholeReport) {
   Launch run;
-  run.read_at_most = 1;
+  run.close_of_stdout_fails = true;
   const Outcome outcome = run_program(run);
-  EXPECT_EQ(outcome.stdout_text, "-120: -121\n");
-  EXPECT_TRUE(WIFSIGNALED(outcome.status) &&
-              WTERMSIG(outcome.status) == SIGPIPE)
-      << "status " << outcome.status;
-  EXPECT_EQ(outcome.stderr_text, "");
+  EXPECT_TRUE(exited_with(outcome, 1)) << "status " << outcome.status;
+  EXPECT_EQ(outcome.stderr_text,
+            "range_report: write error: Input/output error\n");
+  EXPECT_TRUE(outcome.stdout_text == normal_run().stdout_text);
+}
+
+// A locale whose C library messages are translated, when this machine has
+// one: under it a translated program would say "write error" differently.
+std::string translated_locale() {
+  const std::string english = std::strerror(ENOSPC);
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"}) {
+    if (locale_t l = newlocale(LC_ALL_MASK, name, nullptr)) {
+      const bool translated = english != strerror_l(ENOSPC, l);
+      freelocale(l);
+      if (translated) return name;
+    }
+  }
+  return "";
+}
+
+TEST(RangeReport, WriteErrorIsNotTranslated) {
+  const std::string locale = translated_locale();
+  if (locale.empty()) {
+    GTEST_SKIP() << "no translated locale here; make one with "
+                    "localedef -i de_DE -f UTF-8 de_DE.UTF-8";
+  }
+  Launch run;
+  run.output = Output::kDevFull;
+  run.env = {"LC_ALL=" + locale, "LANG=" + locale, "LANGUAGE=de"};
+  const Outcome outcome = run_program(run);
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_EQ(outcome.stderr_text,
+            "range_report: write error: No space left on device\n");
+}
+
+TEST(RangeReport, ReaderClosingEarly) {
+  struct Case {
+    bool sigpipe_ignored;
+    int signal;  // 0: the program exits with status 1 instead
+    const char* message;
+  } const cases[] = {
+      {false, SIGPIPE, ""},
+      {true, 0, "range_report: write error: Broken pipe\n"},
+  };
+  for (const Case& c : cases) {
+    Launch run;
+    run.read_at_most = 1;
+    run.sigpipe_ignored = c.sigpipe_ignored;
+    const Outcome outcome = run_program(run);
+    EXPECT_EQ(outcome.stdout_text, "-120: -121\n");
+    if (c.signal != 0) {
+      EXPECT_TRUE(WIFSIGNALED(outcome.status) &&
+                  WTERMSIG(outcome.status) == c.signal)
+          << "status " << outcome.status;
+    } else {
+      EXPECT_TRUE(exited_with(outcome, 1)) << "status " << outcome.status;
+    }
+    EXPECT_EQ(outcome.stderr_text, c.message);
+  }
 }
 
 }  // namespace
