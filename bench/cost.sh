@@ -3,22 +3,34 @@
 #   1. the whole range_report process, against a program that writes the
 #      same fixed text through std::cout with the same per-line flush;
 #   2. digit_sum_step per call, averaged over the report's 241 texts;
-#   3. growth from 10^5 to 10^6 digits, for each shape of long text;
+#   3. growth from 10^5 to 10^6 digits, for each shape of long text, and
+#      the instructions each added digit costs beside a reference shape,
+#      which show that each shape's walk spans the text;
 #   4. heap use, against the fixed-text program.
 # Instruction counts are deterministic for a given binary, unlike times on a
-# shared machine. Prints each figure beside its budget; exits 1 if one is
-# missed.
+# shared machine. The budgets are for the system's g++: the compiler is
+# RANGE_REPORT_COST_CXX (default g++), never CXX; CXXFLAGS, if set, applies
+# to both programs. Prints each figure beside its budget; exits 1 if one is
+# missed or cannot be measured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build/cost
-cxx=${CXX:-g++}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$cxx" \
-  -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target range_report rule_cost >/dev/null
-
+cxx=${RANGE_REPORT_COST_CXX:-g++}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+die() {
+  echo "cost: $*" >&2
+  exit 1
+}
+
+# A build of its own each time, so that the compiler and flags measured are
+# the ones of this run, not those cached by an earlier one.
+build=$work/build
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF -DRANGE_REPORT_BENCH=ON \
+  >/dev/null
+cmake --build "$build" --target range_report rule_cost >/dev/null
 
 # The floor: the report's own bytes as fixed lines, built with the same
 # compiler and optimisation as the Release build.
@@ -36,63 +48,115 @@ trap 'rm -rf "$work"' EXIT
   echo '  }'
   echo '}'
 } >"$work/fixed_report.cpp"
-"$cxx" -std=c++20 -O3 -DNDEBUG -o "$work/fixed_report" "$work/fixed_report.cpp"
+# shellcheck disable=SC2086 # CXXFLAGS is a list of flags
+"$cxx" ${CXXFLAGS:-} -std=c++20 -O3 -DNDEBUG -o "$work/fixed_report" \
+  "$work/fixed_report.cpp"
 
-# Instructions that callgrind collected running "$@" (stdout discarded).
+# instructions WHAT COMMAND...: the instructions callgrind collected running
+# COMMAND (stdout discarded); fails unless that is a count above zero, as
+# when the function asked for was inlined away or not found.
 instructions() {
-  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" \
-    "$@" 2>&1 >/dev/null | sed -n 's/.*Collected : //p'
+  local what=$1
+  shift
+  local count
+  count=$(valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" \
+    "$@" 2>&1 >/dev/null | sed -n 's/.*Collected : //p')
+  if ! [[ $count =~ ^[0-9]+$ ]] || [ "$count" -eq 0 ]; then
+    die "callgrind counted '${count}' instructions for $what; nothing was" \
+      "measured (was digit_sum_step inlined away, as with -flto?)"
+  fi
+  echo "$count"
+}
+
+# figure WHAT FORMAT EXPRESSION [NAME=VALUE...]: the awk EXPRESSION over the
+# given values, printed with FORMAT; fails unless it is a finite number.
+figure() {
+  local what=$1 format=$2 expression=$3
+  shift 3
+  local vars=() value
+  for assignment in "$@"; do vars+=(-v "$assignment"); done
+  value=$(awk "${vars[@]}" "BEGIN { printf \"$format\", $expression }")
+  if ! [[ $value =~ ^[0-9]+(\.[0-9]+)?$ ]]; then
+    die "$what came out as '$value', not a finite number of 0 or more"
+  fi
+  echo "$value"
 }
 
 missed=0
-# row FIGURE VALUE [BUDGET OK]: a measured figure, and its verdict if it has
-# a budget.
+# row FIGURE VALUE [BUDGET HOLDS]: a measured figure, and its verdict if it
+# has a budget; HOLDS is 1 when the figure is within it.
 row() {
   if [ $# -eq 2 ]; then
-    printf '%-42s %s\n' "$1" "$2"
+    printf '%-52s %s\n' "$1" "$2"
     return
   fi
   local verdict=within
-  if [ "$4" != 1 ]; then verdict=MISSED; missed=1; fi
-  printf '%-42s %-12s budget %-9s %s\n' "$1" "$2" "$3" "$verdict"
+  if [ "$4" != 1 ]; then
+    verdict=MISSED
+    missed=1
+  fi
+  printf '%-52s %-12s budget %-9s %s\n' "$1" "$2" "$3" "$verdict"
 }
-# holds EXPRESSION: 1 when the awk expression is true.
-holds() { awk "BEGIN { print ($1) ? 1 : 0 }"; }
+# holds VALUE OPERATOR LIMIT: 1 when VALUE OPERATOR LIMIT is true.
+holds() {
+  awk -v value="$1" -v limit="$3" "BEGIN { print (value $2 limit) ? 1 : 0 }"
+}
 
-process=$(instructions "$build/range_report")
-floor=$(instructions "$work/fixed_report")
-ratio=$(awk "BEGIN { printf \"%.4f\", $process / $floor }")
+process=$(instructions "range_report" "$build/range_report")
+floor=$(instructions "the fixed-text program" "$work/fixed_report")
+ratio=$(figure "the process ratio" "%.4f" "process / floor" \
+  process="$process" floor="$floor")
 row "process instructions: range_report" "$process"
 row "process instructions: fixed text" "$floor"
-row "process ratio" "${ratio}x" "<= 1.04x" "$(holds "$ratio <= 1.04")"
+row "process ratio" "${ratio}x" "<= 1.04x" "$(holds "$ratio" "<=" 1.04)"
 
 # The dynamic linker binds memcpy and memmove on their first call, wherever
 # it falls; binding everything at start-up keeps that one-time cost out of
 # the per-call figure.
-rule=$(LD_BIND_NOW=1 instructions --toggle-collect='digit_sum_step*' \
-  "$build/range_report")
-per_call=$(awk "BEGIN { printf \"%.1f\", $rule / 241 }")
+rule=$(LD_BIND_NOW=1 instructions "digit_sum_step in range_report" \
+  --toggle-collect='digit_sum_step*' "$build/range_report")
+per_call=$(figure "the instructions per call" "%.1f" "rule / 241" rule="$rule")
 row "digit_sum_step instructions per call" "$per_call" "<= 120" \
-  "$(holds "$per_call <= 120")"
+  "$(holds "$per_call" "<=" 120)"
 
-for shape in nines one-zeros negative-nines one-eights; do
-  small=$(instructions --toggle-collect='digit_sum_step*' \
-    "$build/bench/rule_cost" "$shape" 100000)
-  large=$(instructions --toggle-collect='digit_sum_step*' \
-    "$build/bench/rule_cost" "$shape" 1000000)
-  growth=$(awk "BEGIN { printf \"%.2f\", $large / $small }")
+# What each added digit costs. The reference shape only has its text
+# checked and copied; a shape whose walk spans the text costs at least one
+# instruction a digit more than that.
+reference=one-eights
+shapes=$("$build/bench/rule_cost" 2>&1 | sed -n 's/^shapes: //p') || true
+[[ " $shapes " == *" $reference "* ]] || die "rule_cost has no shape $reference"
+declare -A per_digit
+for shape in $shapes; do
+  small=$(instructions "digit_sum_step on 10^5 digits of $shape" \
+    --toggle-collect='digit_sum_step*' "$build/bench/rule_cost" "$shape" 100000)
+  large=$(instructions "digit_sum_step on 10^6 digits of $shape" \
+    --toggle-collect='digit_sum_step*' "$build/bench/rule_cost" "$shape" 1000000)
+  growth=$(figure "the growth for $shape" "%.2f" "large / small" \
+    large="$large" small="$small")
+  per_digit[$shape]=$(figure "the cost a digit for $shape" "%.2f" \
+    "(large - small) / 900000" large="$large" small="$small")
   row "growth 10^5 -> 10^6 digits: $shape" "${growth}x" "<= 12x" \
-    "$(holds "$growth <= 12")"
+    "$(holds "$growth" "<=" 12)"
+done
+walk_floor=$(figure "the walk floor" "%.2f" "r + 1" r="${per_digit[$reference]}")
+row "instructions per added digit: $reference" "${per_digit[$reference]}"
+for shape in $shapes; do
+  [ "$shape" != "$reference" ] || continue
+  row "instructions per added digit: $shape" "${per_digit[$shape]}" \
+    ">= $walk_floor" "$(holds "${per_digit[$shape]}" ">=" "$walk_floor")"
 done
 
 heap() {
-  valgrind "$@" 2>&1 >/dev/null | sed -n 's/.*total heap usage: //p'
+  local usage
+  usage=$(valgrind "$@" 2>&1 >/dev/null | sed -n 's/.*total heap usage: //p')
+  [ -n "$usage" ] || die "valgrind reported no heap usage for $*"
+  echo "$usage"
 }
 heap_report=$(heap "$build/range_report")
 heap_floor=$(heap "$work/fixed_report")
+same=$([ "$heap_report" = "$heap_floor" ] && echo 1 || echo 0)
 row "heap: range_report" "$heap_report"
 row "heap: fixed text" "$heap_floor"
-row "heap: the same" "$([ "$heap_report" = "$heap_floor" ] && echo yes || echo no)" \
-  "equal" "$([ "$heap_report" = "$heap_floor" ] && echo 1 || echo 0)"
+row "heap: the same" "$([ "$same" = 1 ] && echo yes || echo no)" "equal" "$same"
 
 exit "$missed"

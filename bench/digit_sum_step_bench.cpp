@@ -58,9 +58,10 @@ void BM_LongText(benchmark::State& state, Shape shape) {
       ->Range(100, 1'000'000)                 \
       ->Complexity(benchmark::oN)
 LONG_TEXT_BENCHMARK(nines, Shape::kNines);
+LONG_TEXT_BENCHMARK(eight_nines, Shape::kEightNines);
 LONG_TEXT_BENCHMARK(one_zeros, Shape::kOneZeros);
 LONG_TEXT_BENCHMARK(negative_nines, Shape::kNegativeNines);
-LONG_TEXT_BENCHMARK(one_eights, Shape::kOneEights);
+LONG_TEXT_BENCHMARK(negative_eight_nines, Shape::kNegativeEightNines);
 
 // Takes every character and drops it, and counts its flushes as successes.
 class DiscardingBuffer : public std::streambuf {

@@ -15,9 +15,12 @@ int main(int argc, char** argv) {
   const std::optional<Shape> shape =
       argc == 3 ? shape_named(argv[1]) : std::nullopt;
   if (!shape) {
-    std::fprintf(stderr,
-                 "usage: rule_cost nines|one-zeros|negative-nines|one-eights "
-                 "DIGITS\n");
+    std::fprintf(stderr, "usage: rule_cost SHAPE DIGITS\nshapes:");
+    for (Shape s : kShapes) {
+      std::fprintf(stderr, " %.*s", static_cast<int>(shape_name(s).size()),
+                   shape_name(s).data());
+    }
+    std::fprintf(stderr, "\n");
     return 2;
   }
   const std::size_t digits = std::strtoull(argv[2], nullptr, 10);

@@ -92,7 +92,9 @@ TEST(DigitSumStep, LongTextsOfEveryShape) {
     std::string expected;
   } const cases[] = {
       {long_text("", kDigits, '9'), long_text("-1", kDigits, '9')},
+      {long_text("8", kDigits - 1, '9'), long_text("-", kDigits, '9')},
       {long_text("-", kDigits, '9'), long_text("-1", kDigits, '9')},
+      {long_text("-8", kDigits - 1, '9'), long_text("-", kDigits, '9')},
       {long_text("1", kDigits, '0'), long_text("2", kDigits - 1, '0')},
       {long_text("1", kDigits, '8'), long_text("1", kDigits - 3, '8', "799")},
   };

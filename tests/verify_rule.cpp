@@ -1,7 +1,7 @@
 // Checks the digit-sum step of every 32-bit integer against independent
 // expectations, on every core. Prints the first violations and exits 1 if
-// there are any; otherwise ends with "verified 4294967296 integers, 0
-// violations".
+// there are any, or if it did not check exactly 2^32 integers; otherwise
+// ends with "verified 4294967296 integers, 0 violations".
 
 #include <unistd.h>
 
@@ -121,7 +121,14 @@ int main() {
     return 1;
   }
   std::printf("took %.1f s on %u threads\n", seconds, threads);
+  // A slip in the chunking must not pass for a check of every integer.
+  if (verifier.checked() != kCount) {
+    std::printf("checked %lld integers, not %lld\n",
+                static_cast<long long>(verifier.checked()),
+                static_cast<long long>(kCount));
+    return 1;
+  }
   std::printf("verified %lld integers, 0 violations\n",
-              static_cast<long long>(verifier.checked()));
+              static_cast<long long>(kCount));
   return 0;
 }
