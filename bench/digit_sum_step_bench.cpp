@@ -62,6 +62,7 @@ LONG_TEXT_BENCHMARK(eight_nines, Shape::kEightNines);
 LONG_TEXT_BENCHMARK(one_zeros, Shape::kOneZeros);
 LONG_TEXT_BENCHMARK(negative_nines, Shape::kNegativeNines);
 LONG_TEXT_BENCHMARK(negative_eight_nines, Shape::kNegativeEightNines);
+LONG_TEXT_BENCHMARK(one_eights, Shape::kOneEights);
 
 // Takes every character and drops it, and counts its flushes as successes.
 class DiscardingBuffer : public std::streambuf {
