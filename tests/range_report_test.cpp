@@ -38,6 +38,7 @@ struct Launch {
   Input input = Input::kDevNull;
   // With a pipe: how many writes to take before closing our end.
   std::size_t read_at_most = SIZE_MAX;
+  // The child starts with SIGPIPE ignored instead of at its default action.
   bool sigpipe_ignored = false;
   // Every close of descriptor 1 fails with EIO, as on a filesystem that
   // reports a write error only at close.
@@ -100,8 +101,9 @@ bool fail_closes_of_standard_output() {
       const int in =
           open(run.input == Input::kDevNull ? "/dev/null" : "/dev/zero",
                O_RDONLY | O_CLOEXEC);
-      if (in < 0 || dup2(in, STDIN_FILENO) < 0)
+      if (in < 0 || dup2(in, STDIN_FILENO) < 0) {
         child_fails("cannot open stdin\n");
+      }
       break;
     }
     case Input::kClosed:
@@ -110,8 +112,9 @@ bool fail_closes_of_standard_output() {
   }
   switch (run.output) {
     case Output::kPipe:
-      if (dup2(out_write, STDOUT_FILENO) < 0)
+      if (dup2(out_write, STDOUT_FILENO) < 0) {
         child_fails("cannot dup stdout\n");
+      }
       break;
     case Output::kDevFull: {
       const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
