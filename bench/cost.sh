@@ -53,8 +53,7 @@ cmake --build "$build" --target range_report rule_cost >/dev/null
   "$work/fixed_report.cpp"
 
 # instructions WHAT COMMAND...: the instructions callgrind collected running
-# COMMAND (stdout discarded); fails unless that is a count above zero, as
-# when the function asked for was inlined away or not found.
+# COMMAND (stdout discarded); fails unless that is a count above zero.
 instructions() {
   local what=$1
   shift
@@ -63,9 +62,19 @@ instructions() {
     "$@" 2>&1 >/dev/null | sed -n 's/.*Collected : //p')
   if ! [[ $count =~ ^[0-9]+$ ]] || [ "$count" -eq 0 ]; then
     die "callgrind counted '${count}' instructions for $what; nothing was" \
-      "measured (was digit_sum_step inlined away, as with -flto?)"
+      "measured"
   fi
   echo "$count"
+}
+
+# rule_instructions WHAT COMMAND...: the instructions spent inside
+# digit_sum_step while COMMAND runs, which count nothing when the rule has
+# been inlined into its caller.
+rule_instructions() {
+  local what=$1
+  shift
+  instructions "$what (was digit_sum_step inlined away, as with -flto?)" \
+    --toggle-collect='digit_sum_step*' "$@"
 }
 
 # figure WHAT FORMAT EXPRESSION [NAME=VALUE...]: the awk EXPRESSION over the
@@ -113,8 +122,8 @@ row "process ratio" "${ratio}x" "<= 1.04x" "$(holds "$ratio" "<=" 1.04)"
 # The dynamic linker binds memcpy and memmove on their first call, wherever
 # it falls; binding everything at start-up keeps that one-time cost out of
 # the per-call figure.
-rule=$(LD_BIND_NOW=1 instructions "digit_sum_step in range_report" \
-  --toggle-collect='digit_sum_step*' "$build/range_report")
+rule=$(LD_BIND_NOW=1 rule_instructions "digit_sum_step in range_report" \
+  "$build/range_report")
 per_call=$(figure "the instructions per call" "%.1f" "rule / 241" rule="$rule")
 row "digit_sum_step instructions per call" "$per_call" "<= 120" \
   "$(holds "$per_call" "<=" 120)"
@@ -127,10 +136,10 @@ shapes=$("$build/bench/rule_cost" 2>&1 | sed -n 's/^shapes: //p') || true
 [[ " $shapes " == *" $reference "* ]] || die "rule_cost has no shape $reference"
 declare -A per_digit
 for shape in $shapes; do
-  small=$(instructions "digit_sum_step on 10^5 digits of $shape" \
-    --toggle-collect='digit_sum_step*' "$build/bench/rule_cost" "$shape" 100000)
-  large=$(instructions "digit_sum_step on 10^6 digits of $shape" \
-    --toggle-collect='digit_sum_step*' "$build/bench/rule_cost" "$shape" 1000000)
+  small=$(rule_instructions "digit_sum_step on 10^5 digits of $shape" \
+    "$build/bench/rule_cost" "$shape" 100000)
+  large=$(rule_instructions "digit_sum_step on 10^6 digits of $shape" \
+    "$build/bench/rule_cost" "$shape" 1000000)
   growth=$(figure "the growth for $shape" "%.2f" "large / small" \
     large="$large" small="$small")
   per_digit[$shape]=$(figure "the cost a digit for $shape" "%.2f" \

@@ -90,6 +90,12 @@ bool fail_closes_of_standard_output() {
   _exit(127);
 }
 
+// Opens `path` as descriptor `fd`, or ends the child.
+void open_as(int fd, const char* path, int flags) {
+  const int opened = open(path, flags | O_CLOEXEC);
+  if (opened < 0 || dup2(opened, fd) < 0) child_fails("cannot open a device\n");
+}
+
 // Sets up the child's descriptors and signals, then execs the program.
 // Only async-signal-safe calls: it runs between fork and exec.
 [[noreturn]] void exec_program(const Launch& run, int out_write, int err_write,
@@ -97,15 +103,11 @@ bool fail_closes_of_standard_output() {
   if (dup2(err_write, STDERR_FILENO) < 0) _exit(127);
   switch (run.input) {
     case Input::kDevNull:
-    case Input::kDevZero: {
-      const int in =
-          open(run.input == Input::kDevNull ? "/dev/null" : "/dev/zero",
-               O_RDONLY | O_CLOEXEC);
-      if (in < 0 || dup2(in, STDIN_FILENO) < 0) {
-        child_fails("cannot open stdin\n");
-      }
+      open_as(STDIN_FILENO, "/dev/null", O_RDONLY);
       break;
-    }
+    case Input::kDevZero:
+      open_as(STDIN_FILENO, "/dev/zero", O_RDONLY);
+      break;
     case Input::kClosed:
       close(STDIN_FILENO);
       break;
@@ -116,13 +118,9 @@ bool fail_closes_of_standard_output() {
         child_fails("cannot dup stdout\n");
       }
       break;
-    case Output::kDevFull: {
-      const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
-      if (full < 0 || dup2(full, STDOUT_FILENO) < 0) {
-        child_fails("cannot open /dev/full\n");
-      }
+    case Output::kDevFull:
+      open_as(STDOUT_FILENO, "/dev/full", O_WRONLY);
       break;
-    }
     case Output::kClosed:
       close(STDOUT_FILENO);
       break;
