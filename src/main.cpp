@@ -12,11 +12,14 @@
 namespace {
 
 // Closes standard output, so that an error the system reports only at close
-// (a network filesystem, a disk quota) is not lost. std::cout is detached
-// first: its flush at exit must not reach a closed stream.
+// (a network filesystem, a disk quota) is not lost. Both standard streams
+// on it, std::cout and std::wcout, are detached first: the library flushes
+// them at exit (std::wcout also through std::wcerr, which is tied to it),
+// and flushing a closed stream is undefined. Detached, they reach nothing.
 // REQUIRES: everything written to std::cout has been flushed.
 bool close_standard_output() {
   std::cout.rdbuf(nullptr);
+  std::wcout.rdbuf(nullptr);
   return std::fclose(stdout) == 0;
 }
 

@@ -7,6 +7,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +18,9 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -28,13 +31,17 @@
 
 namespace {
 
-enum class Output { kPipe, kDevFull, kClosed };
+enum class Output { kPipe, kDevFull, kClosed, kFile };
 enum class Input { kDevNull, kDevZero, kClosed };
 
 struct Launch {
   std::vector<std::string> args;
   std::vector<std::string> env;
   Output output = Output::kPipe;
+  // With Output::kFile: the file, and the most bytes it may grow to (0: no
+  // limit). Past the limit a write fails with EFBIG, SIGXFSZ being ignored.
+  std::string output_file;
+  rlim_t output_file_limit = 0;
   Input input = Input::kDevNull;
   // With a pipe: how many writes to take before closing our end.
   std::size_t read_at_most = SIZE_MAX;
@@ -86,14 +93,16 @@ bool fail_closes_of_standard_output() {
 
 // Ends a child that could not be set up, with a word on its standard error.
 [[noreturn]] void child_fails(const char* what) {
-  write(STDERR_FILENO, what, std::strlen(what));
+  // Nothing is left to do if even this write fails.
+  const ssize_t written = write(STDERR_FILENO, what, std::strlen(what));
+  static_cast<void>(written);
   _exit(127);
 }
 
 // Opens `path` as descriptor `fd`, or ends the child.
 void open_as(int fd, const char* path, int flags) {
   const int opened = open(path, flags | O_CLOEXEC);
-  if (opened < 0 || dup2(opened, fd) < 0) child_fails("cannot open a device\n");
+  if (opened < 0 || dup2(opened, fd) < 0) child_fails("cannot open a file\n");
 }
 
 // Sets up the child's descriptors and signals, then execs the program.
@@ -101,6 +110,9 @@ void open_as(int fd, const char* path, int flags) {
 [[noreturn]] void exec_program(const Launch& run, int out_write, int err_write,
                                char** argv, char** envp) {
   if (dup2(err_write, STDERR_FILENO) < 0) _exit(127);
+  // A child that hangs must not outlive a test that ctest has timed out.
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+    child_fails("cannot set PDEATHSIG\n");
   switch (run.input) {
     case Input::kDevNull:
       open_as(STDIN_FILENO, "/dev/null", O_RDONLY);
@@ -123,6 +135,16 @@ void open_as(int fd, const char* path, int flags) {
       break;
     case Output::kClosed:
       close(STDOUT_FILENO);
+      break;
+    case Output::kFile:
+      open_as(STDOUT_FILENO, run.output_file.c_str(), O_WRONLY | O_TRUNC);
+      if (run.output_file_limit != 0) {
+        const rlimit limit = {run.output_file_limit, run.output_file_limit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+          child_fails("cannot limit the file size\n");
+        }
+        signal(SIGXFSZ, SIG_IGN);
+      }
       break;
   }
   // The broken-pipe action is the one asked for, whatever ours is.
@@ -272,34 +294,25 @@ TEST(RangeReport, EachLineIsOneWrite) {
   }
 }
 
-// A locale that groups digits, when this machine has one.
-std::string grouping_locale() {
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "en_US.UTF-8"}) {
-    if (locale_t l = newlocale(LC_ALL_MASK, name, nullptr)) {
-      freelocale(l);
-      return name;
-    }
-  }
-  return "";
-}
-
+// No locale groups or changes a number of at most three digits, so a locale
+// that exists cannot show whether the program consults one. One that does
+// not exist can: asking for the user's locale then throws
+// (std::locale("")) or fails, while a program that asks for none prints
+// its report as always.
 TEST(RangeReport, IgnoresArgumentsEnvironmentLocaleAndInput) {
   const std::string expected = normal_run().stdout_text;
-  const std::string locale = grouping_locale();
-  if (locale.empty()) {
-    std::printf("no digit-grouping locale here; only C.UTF-8 is tried\n");
-  }
-  const std::string lc = "LC_ALL=" + (locale.empty() ? "C.UTF-8" : locale);
+  const std::string missing = "xx_XX.UTF-8";
   std::vector<Launch> runs(6);
   runs[0].args = {"--help"};
   runs[1].args = {"-5", "7", "--version", ""};
-  runs[2].env = {lc, "LANG=" + lc.substr(7), "LC_NUMERIC=" + lc.substr(7)};
+  runs[2].env = {"LC_ALL=" + missing, "LANG=" + missing,
+                 "LC_NUMERIC=" + missing};
   runs[3].env = {"POSIXLY_CORRECT=1", "COLUMNS=10", "TERM=dumb"};
   runs[4].input = Input::kDevZero;
   runs[5].input = Input::kClosed;
   for (const Launch& run : runs) {
     const Outcome outcome = run_program(run);
-    EXPECT_TRUE(exited_with(outcome, 0));
+    EXPECT_TRUE(exited_with(outcome, 0)) << "status " << outcome.status;
     EXPECT_EQ(outcome.stderr_text, "");
     EXPECT_TRUE(outcome.stdout_text == expected);
   }
@@ -321,6 +334,44 @@ TEST(RangeReport, WriteErrorsAreReported) {
     EXPECT_TRUE(exited_with(outcome, 1)) << c.message;
     EXPECT_EQ(outcome.stderr_text, c.message);
   }
+}
+
+// Only the last line's write fails: the file may grow to one byte short of
+// the report, so the last write is cut short and its rest is refused.
+TEST(RangeReport, FailedLastWriteIsReported) {
+  const std::string& report = normal_run().stdout_text;
+  ASSERT_FALSE(report.empty());
+  char path[] = "/tmp/range_report_test.XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  close(fd);
+  Launch run;
+  run.output = Output::kFile;
+  run.output_file = path;
+  run.output_file_limit = report.size() - 1;
+  const Outcome outcome = run_program(run);
+  std::ifstream file(path, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+  unlink(path);
+  EXPECT_TRUE(exited_with(outcome, 1)) << "status " << outcome.status;
+  EXPECT_EQ(outcome.stderr_text, "range_report: write error: File too large\n");
+  EXPECT_TRUE(written == report.substr(0, report.size() - 1))
+      << written.size() << " bytes written";
+}
+
+// The test-only guard, preloaded, ends the run if any call on standard
+// output follows its close, and says that it saw the close. In a sanitizer
+// build the preload comes before the sanitizer's runtime, which the runtime
+// accepts only when told to.
+TEST(RangeReport, NothingUsesStandardOutputAfterItsClose) {
+  Launch run;
+  run.env = {"LD_PRELOAD=" STDOUT_GUARD_PATH,
+             "ASAN_OPTIONS=verify_asan_link_order=0"};
+  const Outcome outcome = run_program(run);
+  EXPECT_TRUE(exited_with(outcome, 0)) << "status " << outcome.status;
+  EXPECT_EQ(outcome.stderr_text, "stdout_guard: standard output closed\n");
+  EXPECT_TRUE(outcome.stdout_text == normal_run().stdout_text);
 }
 
 TEST(RangeReport, FailedCloseIsReportedAfterTheWholeReport) {
@@ -347,11 +398,18 @@ std::string translated_locale() {
   return "";
 }
 
+// Where RANGE_REPORT_TEST_NEEDS_LOCALE is set, as in CI, a machine
+// without the translated locale fails this test instead of skipping it.
 TEST(RangeReport, WriteErrorIsNotTranslated) {
   const std::string locale = translated_locale();
   if (locale.empty()) {
-    GTEST_SKIP() << "no translated locale here; make one with "
-                    "localedef -i de_DE -f UTF-8 de_DE.UTF-8";
+    constexpr const char* kHow =
+        "no locale with translated messages here; it needs Debian's "
+        "locales and libc-l10n, and localedef -i de_DE -f UTF-8 de_DE.UTF-8";
+    if (std::getenv("RANGE_REPORT_TEST_NEEDS_LOCALE") != nullptr) {
+      FAIL() << kHow;
+    }
+    GTEST_SKIP() << kHow;
   }
   Launch run;
   run.output = Output::kDevFull;
