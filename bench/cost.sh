@@ -11,8 +11,11 @@
 # shared machine. The budgets are for the system's g++: the compiler is
 # RANGE_REPORT_COST_CXX (default g++), never CXX; CXXFLAGS, if set, applies
 # to both programs. Prints each figure beside its budget; exits 1 if one is
-# missed or cannot be measured.
+# missed or cannot be measured, or if a program measured does not exit 0.
+# Needs valgrind and what the plain build needs (a compiler, cmake, make);
+# not Google Benchmark.
 set -euo pipefail
+shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 
 cxx=${RANGE_REPORT_COST_CXX:-g++}
@@ -27,14 +30,15 @@ die() {
 # A build of its own each time, so that the compiler and flags measured are
 # the ones of this run, not those cached by an earlier one.
 build=$work/build
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF -DRANGE_REPORT_BENCH=ON \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF -DRANGE_REPORT_BENCH=OFF \
   >/dev/null
-cmake --build "$build" --target range_report rule_cost >/dev/null
+cmake --build "$build" --parallel --target range_report rule_cost >/dev/null
 
 # The floor: the report's own bytes as fixed lines, built with the same
 # compiler and optimisation as the Release build.
-"$build/range_report" >"$work/report.txt"
+"$build/range_report" >"$work/report.txt" ||
+  die "range_report failed (status $?); there is no report to copy"
 {
   echo '#include <iostream>'
   echo '#include <string_view>'
@@ -52,17 +56,40 @@ cmake --build "$build" --target range_report rule_cost >/dev/null
 "$cxx" ${CXXFLAGS:-} -std=c++20 -O3 -DNDEBUG -o "$work/fixed_report" \
   "$work/fixed_report.cpp"
 
-# instructions WHAT COMMAND...: the instructions callgrind collected running
-# COMMAND (stdout discarded); fails unless that is a count above zero.
-instructions() {
-  local what=$1
+# under_valgrind WHAT [VALGRIND OPTION...] -- COMMAND...: runs COMMAND under
+# valgrind, its output discarded, and prints valgrind's report; fails,
+# naming WHAT, unless COMMAND exits with status 0, since a figure from a
+# run that failed measures nothing.
+under_valgrind() {
+  local what=$1 status=0
   shift
-  local count
-  count=$(valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" \
-    "$@" 2>&1 >/dev/null | sed -n 's/.*Collected : //p')
+  local options=()
+  while [ "$1" != -- ]; do
+    options+=("$1")
+    shift
+  done
+  shift
+  valgrind "${options[@]}" "$@" >/dev/null 2>"$work/valgrind.log" || status=$?
+  if [ "$status" -ne 0 ]; then
+    tail -n 20 "$work/valgrind.log" >&2
+    die "$what failed under valgrind (status $status); nothing was measured"
+  fi
+  cat "$work/valgrind.log"
+}
+
+# instructions WHAT WHY_ZERO COMMAND...: the instructions callgrind
+# collected running COMMAND; fails unless COMMAND succeeds and that is a
+# count above zero, giving WHY_ZERO, if any, as a likely cause of a zero.
+instructions() {
+  local what=$1 why_zero=$2
+  shift 2
+  local report count
+  report=$(under_valgrind "$what" --tool=callgrind \
+    --callgrind-out-file="$work/callgrind.out" -- "$@")
+  count=$(sed -n 's/.*Collected : //p' <<<"$report")
   if ! [[ $count =~ ^[0-9]+$ ]] || [ "$count" -eq 0 ]; then
-    die "callgrind counted '${count}' instructions for $what; nothing was" \
-      "measured"
+    die "callgrind counted '${count}' instructions for $what${why_zero:+ ($why_zero)};" \
+      "nothing was measured"
   fi
   echo "$count"
 }
@@ -73,7 +100,7 @@ instructions() {
 rule_instructions() {
   local what=$1
   shift
-  instructions "$what (was digit_sum_step inlined away, as with -flto?)" \
+  instructions "$what" "was digit_sum_step inlined away, as with -flto?" \
     --toggle-collect='digit_sum_step*' "$@"
 }
 
@@ -111,8 +138,8 @@ holds() {
   awk -v value="$1" -v limit="$3" "BEGIN { print (value $2 limit) ? 1 : 0 }"
 }
 
-process=$(instructions "range_report" "$build/range_report")
-floor=$(instructions "the fixed-text program" "$work/fixed_report")
+process=$(instructions "range_report" "" "$build/range_report")
+floor=$(instructions "the fixed-text program" "" "$work/fixed_report")
 ratio=$(figure "the process ratio" "%.4f" "process / floor" \
   process="$process" floor="$floor")
 row "process instructions: range_report" "$process"
@@ -156,8 +183,9 @@ for shape in $shapes; do
 done
 
 heap() {
-  local usage
-  usage=$(valgrind "$@" 2>&1 >/dev/null | sed -n 's/.*total heap usage: //p')
+  local report usage
+  report=$(under_valgrind "$1" -- "$@")
+  usage=$(sed -n 's/.*total heap usage: //p' <<<"$report")
   [ -n "$usage" ] || die "valgrind reported no heap usage for $*"
   echo "$usage"
 }
