@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "digit_sum_step.h"
 #include "long_texts.h"
-#include "report.h"
+#include "range_report/digit_sum_step.h"
+#include "range_report/report.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "digit_sum_step.h"
 #include "long_texts.h"
+#include "range_report/digit_sum_step.h"
 
 int main(int argc, char** argv) {
   const std::optional<Shape> shape =

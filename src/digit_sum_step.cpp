@@ -1,4 +1,4 @@
-#include "digit_sum_step.h"
+#include "range_report/digit_sum_step.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "report.h"
+#include "range_report/report.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "report.h"
+#include "range_report/report.h"
 
 #include <cstdint>
 #include <ostream>
 #include <string>
 
-#include "digit_sum_step.h"
+#include "range_report/digit_sum_step.h"
 
 bool write_report(std::ostream& out) {
   for (std::int32_t n = kReportFirst; n != kReportLast + 1; ++n) {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "digit_sum_oracle.h"
-#include "digit_sum_step.h"
+#include "range_report/digit_sum_step.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "digit_sum_oracle.h"
-#include "digit_sum_step.h"
+#include "range_report/digit_sum_step.h"
 
 namespace {
 

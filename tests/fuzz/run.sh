@@ -12,5 +12,5 @@ cmake --preset fuzz
 cmake --build --preset fuzz
 mkdir -p build/fuzz/corpus build/fuzz/artifacts
 # libFuzzer adds what it finds to the first folder it is given.
-build/fuzz/tests/digit_sum_step_fuzz -runs="$runs" -max_len=4096 \
+build/fuzz/tests/fuzz/digit_sum_step_fuzz -runs="$runs" -max_len=4096 \
   -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus tests/fuzz/corpus
