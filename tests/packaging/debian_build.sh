@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds every target as a Debian package build does, with the flags
+# dpkg-buildflags gives and build type None, and with warnings as errors:
+# once with g++, whose build then runs plain ctest as a package build does,
+# and once with clang++. Plain ctest must run the everyday tests only; the
+# check of every 32-bit integer is registered only when asked for.
+#   bash tests/packaging/debian_build.sh
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "debian build: $*" >&2
+  exit 1
+}
+
+# CMake reads no CPPFLAGS, so they go with the compiler flags, as
+# debhelper's cmake build passes them.
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+export CXXFLAGS LDFLAGS
+echo "debian build: CXXFLAGS=$CXXFLAGS LDFLAGS=$LDFLAGS"
+
+for cxx in g++ clang++; do
+  build=$work/$cxx
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_COMPILER="$cxx" \
+    -DRANGE_REPORT_BENCH=ON -DRANGE_REPORT_WERROR=ON >/dev/null
+  cmake --build "$build" --parallel >"$build.log" 2>&1 || {
+    cat "$build.log" >&2
+    fail "$cxx: the build failed"
+  }
+  echo "debian build: $cxx builds every target without a warning"
+done
+
+build=$work/g++
+(cd "$build" && ctest --no-tests=error --output-on-failure --timeout 300)
+exhaustive=$(ctest --test-dir "$build" -N -L exhaustive |
+  sed -n 's/^Total Tests: //p')
+[ "$exhaustive" = 0 ] || fail "plain ctest includes the exhaustive check"
+cmake "$build" -DRANGE_REPORT_EXHAUSTIVE=ON >/dev/null
+ctest --test-dir "$build" -N -L exhaustive | grep -q 'verify_rule$' ||
+  fail "RANGE_REPORT_EXHAUSTIVE=ON does not register the exhaustive check"
+echo "debian build: plain ctest runs the everyday tests only;" \
+  "RANGE_REPORT_EXHAUSTIVE=ON registers the exhaustive check"
