@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -111,8 +112,9 @@ void open_as(int fd, const char* path, int flags) {
                                char** argv, char** envp) {
   if (dup2(err_write, STDERR_FILENO) < 0) _exit(127);
   // A child that hangs must not outlive a test that ctest has timed out.
-  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
     child_fails("cannot set PDEATHSIG\n");
+  }
   switch (run.input) {
     case Input::kDevNull:
       open_as(STDIN_FILENO, "/dev/null", O_RDONLY);
@@ -341,8 +343,10 @@ TEST(RangeReport, WriteErrorsAreReported) {
 TEST(RangeReport, FailedLastWriteIsReported) {
   const std::string& report = normal_run().stdout_text;
   ASSERT_FALSE(report.empty());
-  char path[] = "/tmp/range_report_test.XXXXXX";
-  const int fd = mkstemp(path);
+  std::string path =
+      (std::filesystem::temp_directory_path() / "range_report_test.XXXXXX")
+          .string();
+  const int fd = mkstemp(path.data());
   ASSERT_GE(fd, 0) << std::strerror(errno);
   close(fd);
   Launch run;
@@ -353,7 +357,7 @@ TEST(RangeReport, FailedLastWriteIsReported) {
   std::ifstream file(path, std::ios::binary);
   const std::string written((std::istreambuf_iterator<char>(file)),
                             std::istreambuf_iterator<char>());
-  unlink(path);
+  unlink(path.c_str());
   EXPECT_TRUE(exited_with(outcome, 1)) << "status " << outcome.status;
   EXPECT_EQ(outcome.stderr_text, "range_report: write error: File too large\n");
   EXPECT_TRUE(written == report.substr(0, report.size() - 1))
