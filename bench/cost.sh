@@ -56,20 +56,14 @@ cmake --build "$build" --parallel --target range_report rule_cost >/dev/null
 "$cxx" ${CXXFLAGS:-} -std=c++20 -O3 -DNDEBUG -o "$work/fixed_report" \
   "$work/fixed_report.cpp"
 
-# under_valgrind WHAT [VALGRIND OPTION...] -- COMMAND...: runs COMMAND under
-# valgrind, its output discarded, and prints valgrind's report; fails,
-# naming WHAT, unless COMMAND exits with status 0, since a figure from a
-# run that failed measures nothing.
+# under_valgrind WHAT VALGRIND_COMMAND...: runs VALGRIND_COMMAND, the
+# measured program's output discarded, and prints valgrind's report; fails,
+# naming WHAT, unless the program exits with status 0, since a figure from
+# a run that failed measures nothing.
 under_valgrind() {
   local what=$1 status=0
   shift
-  local options=()
-  while [ "$1" != -- ]; do
-    options+=("$1")
-    shift
-  done
-  shift
-  valgrind "${options[@]}" "$@" >/dev/null 2>"$work/valgrind.log" || status=$?
+  "$@" >/dev/null 2>"$work/valgrind.log" || status=$?
   if [ "$status" -ne 0 ]; then
     tail -n 20 "$work/valgrind.log" >&2
     die "$what failed under valgrind (status $status); nothing was measured"
@@ -84,8 +78,8 @@ instructions() {
   local what=$1 why_zero=$2
   shift 2
   local report count
-  report=$(under_valgrind "$what" --tool=callgrind \
-    --callgrind-out-file="$work/callgrind.out" -- "$@")
+  report=$(under_valgrind "$what" valgrind --tool=callgrind \
+    --callgrind-out-file="$work/callgrind.out" "$@")
   count=$(sed -n 's/.*Collected : //p' <<<"$report")
   if ! [[ $count =~ ^[0-9]+$ ]] || [ "$count" -eq 0 ]; then
     die "callgrind counted '${count}' instructions for $what${why_zero:+ ($why_zero)};" \
@@ -184,7 +178,7 @@ done
 
 heap() {
   local report usage
-  report=$(under_valgrind "$1" -- "$@")
+  report=$(under_valgrind "$1" valgrind "$@")
   usage=$(sed -n 's/.*total heap usage: //p' <<<"$report")
   [ -n "$usage" ] || die "valgrind reported no heap usage for $*"
   echo "$usage"

@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -348,15 +347,13 @@ TEST(RangeReport, FailedLastWriteIsReported) {
           .string();
   const int fd = mkstemp(path.data());
   ASSERT_GE(fd, 0) << std::strerror(errno);
-  close(fd);
   Launch run;
   run.output = Output::kFile;
   run.output_file = path;
   run.output_file_limit = report.size() - 1;
   const Outcome outcome = run_program(run);
-  std::ifstream file(path, std::ios::binary);
-  const std::string written((std::istreambuf_iterator<char>(file)),
-                            std::istreambuf_iterator<char>());
+  const std::string written = read_all(fd);
+  close(fd);
   unlink(path.c_str());
   EXPECT_TRUE(exited_with(outcome, 1)) << "status " << outcome.status;
   EXPECT_EQ(outcome.stderr_text, "range_report: write error: File too large\n");

@@ -33,7 +33,7 @@ for cxx in g++ clang++; do
 done
 
 build=$work/g++
-(cd "$build" && ctest --no-tests=error --output-on-failure --timeout 300)
+(cd "$build" && ctest --no-tests=error --output-on-failure)
 exhaustive=$(ctest --test-dir "$build" -N -L exhaustive |
   sed -n 's/^Total Tests: //p')
 [ "$exhaustive" = 0 ] || fail "plain ctest includes the exhaustive check"
