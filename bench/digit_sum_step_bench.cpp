@@ -19,7 +19,8 @@ namespace {
 
 std::vector<std::string> report_texts() {
   std::vector<std::string> texts;
-  for (std::int32_t n = kReportFirst; n != kReportLast + 1; ++n) {
+  for (std::int32_t n = range_report::kReportFirst;
+       n != range_report::kReportLast + 1; ++n) {
     texts.push_back(std::to_string(n));
   }
   return texts;
@@ -29,7 +30,7 @@ void BM_ReportTexts(benchmark::State& state) {
   const std::vector<std::string> texts = report_texts();
   for (auto _ : state) {
     for (const std::string& text : texts) {
-      benchmark::DoNotOptimize(digit_sum_step(text));
+      benchmark::DoNotOptimize(range_report::digit_sum_step(text));
     }
   }
   state.SetItemsProcessed(state.iterations() *
@@ -39,7 +40,8 @@ BENCHMARK(BM_ReportTexts);
 
 void BM_Extreme(benchmark::State& state, int n) {
   const std::string text = std::to_string(n);
-  for (auto _ : state) benchmark::DoNotOptimize(digit_sum_step(text));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(range_report::digit_sum_step(text));
 }
 BENCHMARK_CAPTURE(BM_Extreme, int_min, INT_MIN);
 BENCHMARK_CAPTURE(BM_Extreme, int_max, INT_MAX);
@@ -47,7 +49,8 @@ BENCHMARK_CAPTURE(BM_Extreme, int_max, INT_MAX);
 void BM_LongText(benchmark::State& state, Shape shape) {
   const std::string text =
       long_text(shape, static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(digit_sum_step(text));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(range_report::digit_sum_step(text));
   state.SetComplexityN(state.range(0));
   state.SetBytesProcessed(state.iterations() *
                           static_cast<std::int64_t>(text.size()));
@@ -74,7 +77,8 @@ class DiscardingBuffer : public std::streambuf {
 void BM_Report(benchmark::State& state) {
   DiscardingBuffer buffer;
   std::ostream out(&buffer);
-  for (auto _ : state) benchmark::DoNotOptimize(write_report(out));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(range_report::write_report(out));
 }
 BENCHMARK(BM_Report);
 
@@ -82,7 +86,7 @@ BENCHMARK(BM_Report);
 // floor that the stream sets.
 void BM_FixedReportText(benchmark::State& state) {
   std::ostringstream report;
-  write_report(report);
+  range_report::write_report(report);
   std::vector<std::string> lines;
   std::istringstream in(report.str());
   for (std::string line; std::getline(in, line);) lines.push_back(line + '\n');

@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Printing the size keeps the call from being optimised away.
-  std::printf("%zu\n", digit_sum_step(long_text(*shape, digits)).size());
+  std::printf("%zu\n",
+              range_report::digit_sum_step(long_text(*shape, digits)).size());
   return 0;
 }

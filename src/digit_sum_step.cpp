@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+namespace range_report {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -51,46 +52,49 @@ std::size_t find_pivot(const std::string& digits) {
 
 // Hands two raises to the digits right of the pivot: each goes to the
 // leftmost of them still below '9', so a digit keeps taking raises until it
-// reaches '9'. The pivot's headroom means the end is never reached first.
+// reaches '9'.
+// REQUIRES: the digits right of `pivot` can take two raises between them,
+// as find_pivot ensures, so the walk never runs off the end.
 void raise_twice_right_of(std::string& digits, std::size_t pivot) {
-  const std::size_t end = digits.size();
   std::size_t p = pivot + 1;
   for (int raise = 0; raise < 2; ++raise) {
-    while (p < end && digits[p] == '9') ++p;
-    if (p == end) return;
+    while (digits[p] == '9') ++p;
     ++digits[p];
   }
 }
 
 }  // namespace
 
-std::string digit_sum_step(std::string_view input) {
-  // Every path returns this one copy, so it is built in place as the
-  // caller's result and never moved.
-  std::string text(input);
-  if (!is_decimal_text(input)) {
-    text.clear();
-    return text;
+std::string digit_sum_step(std::string_view text) {
+  // One copy of the text is edited into the companion. Every path returns
+  // that same object, which lets the compiler build it in the caller's
+  // place rather than move it.
+  std::string companion(text);
+  if (!is_decimal_text(text)) {
+    companion.clear();
+    return companion;
   }
 
   // Negative n: a larger magnitude keeps the sign.
-  if (text[0] == '-') {
-    raise_to_next_magnitude(text, 1);
-    return text;
+  if (companion[0] == '-') {
+    raise_to_next_magnitude(companion, 1);
+    return companion;
   }
 
   // n >= 0 with a pivot: a smaller positive number. Lowering a leading '1'
   // leaves a leading '0', which goes.
-  const std::size_t pivot = find_pivot(text);
+  const std::size_t pivot = find_pivot(companion);
   if (pivot != kNoPivot) {
-    --text[pivot];
-    raise_twice_right_of(text, pivot);
-    if (text[0] == '0') text.erase(0, 1);
-    return text;
+    --companion[pivot];
+    raise_twice_right_of(companion, pivot);
+    if (companion[0] == '0') companion.erase(0, 1);
+    return companion;
   }
 
   // n >= 0 without a pivot: the negation of the next larger number.
-  raise_to_next_magnitude(text, 0);
-  text.insert(0, 1, '-');
-  return text;
+  raise_to_next_magnitude(companion, 0);
+  companion.insert(0, 1, '-');
+  return companion;
 }
+
+}  // namespace range_report

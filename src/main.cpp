@@ -26,7 +26,8 @@ bool close_standard_output() {
 }  // namespace
 
 int main() {
-  if (write_report(std::cout) && close_standard_output()) return 0;
+  if (range_report::write_report(std::cout) && close_standard_output())
+    return 0;
   // errno still holds the reason the last write, flush or close failed.
   std::fprintf(stderr, "range_report: write error: %s\n", std::strerror(errno));
   return 1;

@@ -6,6 +6,8 @@
 
 #include "range_report/digit_sum_step.h"
 
+namespace range_report {
+
 bool write_report(std::ostream& out) {
   for (std::int32_t n = kReportFirst; n != kReportLast + 1; ++n) {
     // The line is put together first so that it goes to the stream in a
@@ -21,3 +23,5 @@ bool write_report(std::ostream& out) {
   }
   return true;
 }
+
+}  // namespace range_report

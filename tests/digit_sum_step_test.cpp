@@ -45,7 +45,7 @@ TEST(DigitSumStep, EdgeCases) {
       {"-2147483648", "-2147483649", "INT_MIN"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(digit_sum_step(c.input), c.expected)
+    EXPECT_EQ(range_report::digit_sum_step(c.input), c.expected)
         << c.input << ": " << c.shows;
   }
 }
@@ -58,7 +58,7 @@ TEST(DigitSumStep, NonDecimalTextGivesEmpty) {
       "-:", "1/0", "9:9", "-1:", "/9",  "\xff", "1\0"s,
   };
   for (const std::string& text : cases) {
-    EXPECT_EQ(digit_sum_step(text), "") << '"' << text << '"';
+    EXPECT_EQ(range_report::digit_sum_step(text), "") << '"' << text << '"';
   }
 }
 
@@ -66,13 +66,14 @@ TEST(DigitSumStep, CompanionHoldsOverAMillionEachSide) {
   for (std::int32_t n = -1'000'000; n <= 1'000'000; ++n) {
     const std::string text = std::to_string(n);
     const std::string problem =
-        oracle::check_companion(text, digit_sum_step(text));
+        oracle::check_companion(text, range_report::digit_sum_step(text));
     ASSERT_EQ(problem, "");
   }
   for (std::int64_t n : {std::int64_t{INT_MIN}, std::int64_t{INT_MIN} + 1,
                          std::int64_t{INT_MAX} - 1, std::int64_t{INT_MAX}}) {
     const std::string text = std::to_string(n);
-    EXPECT_EQ(oracle::check_companion(text, digit_sum_step(text)), "");
+    EXPECT_EQ(oracle::check_companion(text, range_report::digit_sum_step(text)),
+              "");
   }
 }
 
@@ -99,7 +100,7 @@ TEST(DigitSumStep, LongTextsOfEveryShape) {
       {long_text("1", kDigits, '8'), long_text("1", kDigits - 3, '8', "799")},
   };
   for (const Case& c : cases) {
-    const std::string result = digit_sum_step(c.input);
+    const std::string result = range_report::digit_sum_step(c.input);
     EXPECT_TRUE(result == c.expected) << c.input.substr(0, 3) << "...";
     EXPECT_EQ(oracle::check_companion(c.input, result), "");
   }
@@ -110,7 +111,7 @@ TEST(DigitSumStep, HeadroomDoesNotOverflowOnVeryLongText) {
   constexpr std::size_t kZeros = 240'000'000;
   std::string text(kZeros + 1, '0');
   text[0] = '1';
-  const std::string result = digit_sum_step(std::move(text));
+  const std::string result = range_report::digit_sum_step(text);
   ASSERT_EQ(result.size(), kZeros);
   EXPECT_EQ(result[0], '2');
   EXPECT_EQ(result.find_first_not_of('0', 1), std::string::npos);

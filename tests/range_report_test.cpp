@@ -241,7 +241,7 @@ TEST(RangeReport, EveryLineIsACompanionInOrder) {
     const std::string companion = companion_on(line, n);
     ASSERT_NE(companion, "") << "line for " << n << ": " << line;
     EXPECT_EQ(oracle::check_companion(std::to_string(n), companion), "");
-    EXPECT_EQ(companion, digit_sum_step(std::to_string(n)));
+    EXPECT_EQ(companion, range_report::digit_sum_step(std::to_string(n)));
   }
 }
 

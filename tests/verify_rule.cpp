@@ -1,8 +1,10 @@
 // Checks the digit-sum step of every 32-bit integer against independent
-// expectations, on every core. Prints the first violations and exits 1 if
-// there are any, or if it did not check exactly 2^32 integers; otherwise
-// ends with "verified 4294967296 integers, 0 violations".
+// expectations, with a worker for each CPU the process may run on. Prints the
+// first violations and exits 1 if there are any, or if it did not check exactly
+// 2^32 integers; otherwise ends with "verified 4294967296 integers, 0
+// violations".
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,7 +70,8 @@ class Verifier {
  private:
   void check(std::int64_t n) {
     const std::string text = std::to_string(n);
-    std::string account = oracle::check_companion(text, digit_sum_step(text));
+    std::string account =
+        oracle::check_companion(text, range_report::digit_sum_step(text));
     if (account.empty()) return;
     violation_count_.fetch_add(1);
     stop_.store(true);
@@ -86,10 +89,21 @@ class Verifier {
   std::vector<Violation> violations_;
 };
 
+// The CPUs this process may run on, which taskset or a container's cpuset
+// can make fewer than the machine has; the machine's count if the mask
+// cannot be read.
+unsigned usable_cpus() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  }
+  return std::thread::hardware_concurrency();
+}
+
 }  // namespace
 
 int main() {
-  const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
+  const unsigned threads = std::max(1U, usable_cpus());
   const bool show_progress = isatty(STDERR_FILENO) != 0;
   const auto started = std::chrono::steady_clock::now();
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace range_report {
+
 // Returns the companion's decimal text, edited from a copy of `text` in
 // time linear in its length. For negative n the companion is the negation
 // of the next larger magnitude with the higher digit sum; for n >= 0 it is
@@ -17,5 +19,7 @@
 // the negation of the next number above n with it.
 // Any text that is not a decimal text gives the empty string.
 std::string digit_sum_step(std::string_view text);
+
+}  // namespace range_report
 
 #endif  // RANGE_REPORT_DIGIT_SUM_STEP_H_

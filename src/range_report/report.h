@@ -7,11 +7,15 @@
 #include <cstdint>
 #include <ostream>
 
+namespace range_report {
+
 inline constexpr std::int32_t kReportFirst = -120;
 inline constexpr std::int32_t kReportLast = 120;
 
 // Writes the report to `out`, flushing after every line feed, and stops at
 // the first line that fails to reach it. Returns whether every line did.
 bool write_report(std::ostream& out);
+
+}  // namespace range_report
 
 #endif  // RANGE_REPORT_REPORT_H_

@@ -16,7 +16,8 @@ int main() {
   } const cases[] = {{"10", "2"}, {"205", "125"}, {"-909", "-919"}};
   bool all_expected = true;
   for (const Case& c : cases) {
-    all_expected &= consumer_report(c.text, digit_sum_step(c.text), c.expected);
+    all_expected &= consumer_report(
+        c.text, range_report::digit_sum_step(c.text), c.expected);
   }
   return all_expected ? 0 : 1;
 }

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-  const std::string raw_result = digit_sum_step(bytes);
+  const std::string raw_result = range_report::digit_sum_step(bytes);
   if (oracle::is_decimal_text(bytes)) {
     require_companion(bytes, raw_result);
   } else if (!raw_result.empty()) {
@@ -53,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
 
   const std::string text = decimal_text_from(bytes);
-  require_companion(text, digit_sum_step(text));
+  require_companion(text, range_report::digit_sum_step(text));
   return 0;
 }
