@@ -1,0 +1,95 @@
+// Checks write_report against a stream buffer that records what each
+// flush carries, so that it shows when every line leaves, not only what
+// the report holds.
+
+#include "range_report/report.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "digit_sum_oracle.h"
+
+namespace {
+
+// Holds what is written until a sync, then records it as that sync's
+// load. It can be told to fail the k-th write call or the k-th sync
+// (counting from 1; 0: never), as a full disk or a closed pipe would.
+class RecordingBuffer : public std::streambuf {
+ public:
+  std::size_t fail_write_at = 0;
+  std::size_t fail_sync_at = 0;
+
+  std::vector<std::string> synced;  // what each sync carried, in order
+  std::string pending;              // written since the last sync
+
+ protected:
+  std::streamsize xsputn(const char* data, std::streamsize count) override {
+    if (++writes_ == fail_write_at) return 0;
+    pending.append(data, static_cast<std::size_t>(count));
+    return count;
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return 0;
+    const char ch = traits_type::to_char_type(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+  }
+  int sync() override {
+    if (synced.size() + 1 == fail_sync_at) return -1;
+    synced.push_back(pending);
+    pending.clear();
+    return 0;
+  }
+
+ private:
+  std::size_t writes_ = 0;
+};
+
+TEST(WriteReport, EachFlushCarriesExactlyTheLineJustEnded) {
+  RecordingBuffer buffer;
+  std::ostream out(&buffer);
+  ASSERT_TRUE(range_report::write_report(out));
+  EXPECT_EQ(buffer.pending, "") << "left unflushed when the report ended";
+  ASSERT_EQ(buffer.synced.size(), 241U);
+  for (std::int32_t n = -120; n <= 120; ++n) {
+    const std::string& load = buffer.synced[static_cast<std::size_t>(n + 120)];
+    const std::string prefix = std::to_string(n) + ": ";
+    ASSERT_EQ(std::count(load.begin(), load.end(), '\n'), 1) << load;
+    ASSERT_EQ(load.back(), '\n') << load;
+    ASSERT_EQ(load.compare(0, prefix.size(), prefix), 0) << load;
+    const std::string companion =
+        load.substr(prefix.size(), load.size() - prefix.size() - 1);
+    EXPECT_EQ(oracle::check_companion(std::to_string(n), companion), "");
+  }
+}
+
+TEST(WriteReport, FailsWhenALineDoesNotReachTheStream) {
+  struct Case {
+    std::size_t fail_write_at;
+    std::size_t fail_sync_at;
+    std::size_t lines_delivered;
+    const char* shows;
+  } const cases[] = {
+      {1, 0, 0, "the first write fails"},
+      {0, 1, 0, "the first flush fails"},
+      {0, 120, 119, "a flush in the middle fails"},
+      {241, 0, 240, "the last write fails"},
+      {0, 241, 240, "the last flush fails"},
+  };
+  for (const Case& c : cases) {
+    RecordingBuffer buffer;
+    buffer.fail_write_at = c.fail_write_at;
+    buffer.fail_sync_at = c.fail_sync_at;
+    std::ostream out(&buffer);
+    EXPECT_FALSE(range_report::write_report(out)) << c.shows;
+    EXPECT_EQ(buffer.synced.size(), c.lines_delivered) << c.shows;
+  }
+}
+
+}  // namespace
