@@ -1,5 +1,7 @@
 // Runs range_report as a child process and checks what reaches its
-// standard output and standard error, and how it ends.
+// standard output and standard error, and how it ends. Every run has the
+// test-only stdout guard preloaded, which ends it with status 99 if
+// standard output is used after its close or closed with bytes unwritten.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -56,8 +58,14 @@ struct Outcome {
   std::vector<std::string> writes;  // one entry per write the child made
   std::string stdout_text;
   std::string stderr_text;
+  std::string guard_text;  // what the stdout guard reported
   int status = 0;
 };
+
+constexpr const char* kGuardLoaded = "stdout_guard: loaded\n";
+constexpr const char* kGuardSawClose =
+    "stdout_guard: loaded\n"
+    "stdout_guard: standard output closed\n";
 
 std::string read_all(int fd) {
   std::string text;
@@ -108,8 +116,12 @@ void open_as(int fd, const char* path, int flags) {
 // Sets up the child's descriptors and signals, then execs the program.
 // Only async-signal-safe calls: it runs between fork and exec.
 [[noreturn]] void exec_program(const Launch& run, int out_write, int err_write,
-                               char** argv, char** envp) {
+                               int guard_write, char** argv, char** envp) {
   if (dup2(err_write, STDERR_FILENO) < 0) _exit(127);
+  // The guard's descriptor stays open across exec, under its own number.
+  if (fcntl(guard_write, F_SETFD, 0) != 0) {
+    child_fails("cannot pass on the guard's descriptor\n");
+  }
   // A child that hangs must not outlive a test that ctest has timed out.
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
     child_fails("cannot set PDEATHSIG\n");
@@ -166,25 +178,36 @@ void open_as(int fd, const char* path, int flags) {
 Outcome run_program(const Launch& run) {
   int out[2];
   int err[2];
+  int guard[2];
   EXPECT_EQ(pipe2(out, O_DIRECT | O_CLOEXEC), 0);
   EXPECT_GT(fcntl(out[0], F_SETPIPE_SZ, 4096), 0);
   EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
+  EXPECT_EQ(pipe2(guard, O_CLOEXEC), 0);
 
   std::vector<std::string> argv_text = {RANGE_REPORT_PATH};
   argv_text.insert(argv_text.end(), run.args.begin(), run.args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // In a sanitizer build the preload comes before the sanitizer's runtime,
+  // which the runtime accepts only when told to.
   std::vector<std::string> env_text = run.env;
+  env_text.insert(env_text.end(),
+                  {"LD_PRELOAD=" STDOUT_GUARD_PATH,
+                   "STDOUT_GUARD_FD=" + std::to_string(guard[1]),
+                   "ASAN_OPTIONS=verify_asan_link_order=0"});
   std::vector<char*> envp;
   for (std::string& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
 
   const pid_t pid = fork();
-  if (pid == 0) exec_program(run, out[1], err[1], argv.data(), envp.data());
+  if (pid == 0) {
+    exec_program(run, out[1], err[1], guard[1], argv.data(), envp.data());
+  }
   EXPECT_GT(pid, 0) << std::strerror(errno);
   close(out[1]);
   close(err[1]);
+  close(guard[1]);
 
   Outcome outcome;
   char message[65536];
@@ -198,7 +221,13 @@ Outcome run_program(const Launch& run) {
   close(out[0]);
   outcome.stderr_text = read_all(err[0]);
   close(err[0]);
+  outcome.guard_text = read_all(guard[0]);
+  close(guard[0]);
   EXPECT_EQ(waitpid(pid, &outcome.status, 0), pid);
+  // Whatever else a test expects, the guard ran and found nothing wrong.
+  EXPECT_TRUE(outcome.guard_text == kGuardLoaded ||
+              outcome.guard_text == kGuardSawClose)
+      << outcome.guard_text;
   return outcome;
 }
 
@@ -361,18 +390,12 @@ TEST(RangeReport, FailedLastWriteIsReported) {
       << written.size() << " bytes written";
 }
 
-// The test-only guard, preloaded, ends the run if any call on standard
-// output follows its close, and says that it saw the close. In a sanitizer
-// build the preload comes before the sanitizer's runtime, which the runtime
-// accepts only when told to.
-TEST(RangeReport, NothingUsesStandardOutputAfterItsClose) {
-  Launch run;
-  run.env = {"LD_PRELOAD=" STDOUT_GUARD_PATH,
-             "ASAN_OPTIONS=verify_asan_link_order=0"};
-  const Outcome outcome = run_program(run);
+// The guard, preloaded into every run, also says when it saw the close:
+// after a whole report it must have, with nothing left unwritten.
+TEST(RangeReport, StandardOutputIsClosedWithNothingPending) {
+  const Outcome& outcome = normal_run();
   EXPECT_TRUE(exited_with(outcome, 0)) << "status " << outcome.status;
-  EXPECT_EQ(outcome.stderr_text, "stdout_guard: standard output closed\n");
-  EXPECT_TRUE(outcome.stdout_text == normal_run().stdout_text);
+  EXPECT_EQ(outcome.guard_text, kGuardSawClose);
 }
 
 TEST(RangeReport, FailedCloseIsReportedAfterTheWholeReport) {
@@ -382,6 +405,7 @@ TEST(RangeReport, FailedCloseIsReportedAfterTheWholeReport) {
   EXPECT_TRUE(exited_with(outcome, 1)) << "status " << outcome.status;
   EXPECT_EQ(outcome.stderr_text,
             "range_report: write error: Input/output error\n");
+  EXPECT_EQ(outcome.guard_text, kGuardSawClose);
   EXPECT_TRUE(outcome.stdout_text == normal_run().stdout_text);
 }
 
