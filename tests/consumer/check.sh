@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the consumer project in this folder, which embeds range_report, in
-# a scratch folder with the test libraries out of reach, and checks that it
-# gets only what it asked for: its default build builds the rule and none
-# of range_report's other targets, its tests are its own one test, and its
-# install installs nothing of range_report's.
+# a scratch folder, and checks that it gets only what it asked for: it
+# looks for no test or benchmark library, its default build builds what it
+# links and not the program, none of range_report's flags reach its own
+# compiles, range_report's targets are all named for it (inspect.cmake),
+# its tests are its own two, and its install installs nothing of
+# range_report's.
 #   bash tests/consumer/check.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,24 +15,31 @@ fail() {
   echo "consumer: $*" >&2
   exit 1
 }
+# The consumer compiles with its own flags only, not the environment's.
+unset CXXFLAGS CPPFLAGS LDFLAGS CMAKE_BUILD_TYPE
 
 build=$work/build
-cmake -S "$here" -B "$build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
-  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+mkdir -p "$build/.cmake/api/v1/query"
+touch "$build/.cmake/api/v1/query/codemodel-v2"
+cmake -S "$here" -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+if grep -Eq '^(GTest_DIR|GTEST_[A-Z_]*|benchmark_DIR):' \
+  "$build/CMakeCache.txt"; then
+  fail "it looked for a test or benchmark library"
+fi
 cmake --build "$build" --parallel
+cmake -DBUILD="$build" -DCONSUMER="$here" -P "$here/inspect.cmake"
 
 embedded=$build/range_report
 [ -f "$embedded/librange_report_digit_sum_step.a" ] ||
   fail "the rule was not built"
-for unasked in range_report librange_report_report.a; do
-  [ ! -e "$embedded/$unasked" ] || fail "the default build built $unasked"
-done
+[ ! -e "$embedded/range_report" ] || fail "the default build built range_report"
 
 ctest --test-dir "$build" --no-tests=error --output-on-failure
 tests=$(ctest --test-dir "$build" -N | sed -n 's/^Total Tests: //p')
-[ "$tests" = 1 ] || fail "ctest lists $tests tests, not the consumer's 1"
+[ "$tests" = 2 ] || fail "ctest lists $tests tests, not the consumer's 2"
 
 DESTDIR="$work/stage" cmake --install "$build" --prefix /usr
 installed=$(find "$work/stage" -type f 2>/dev/null || true)
 [ -z "$installed" ] || fail "its install installed: $installed"
-echo "consumer: links only the rule, as C++17, beside its own report.h"
+echo "consumer: links range_report's libraries, as C++17, beside its own" \
+  "report.h and functions named as range_report's"

@@ -3,7 +3,7 @@
 # dpkg-buildflags gives and build type None, and with warnings as errors:
 # once with g++, whose build then runs plain ctest as a package build does,
 # and once with clang++. Plain ctest must run the everyday tests only; the
-# check of every 32-bit integer is registered only when asked for.
+# check of every 32-bit integer runs only when asked for.
 #   bash tests/packaging/debian_build.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -34,11 +34,21 @@ done
 
 build=$work/g++
 (cd "$build" && ctest --no-tests=error --output-on-failure)
-exhaustive=$(ctest --test-dir "$build" -N -L exhaustive |
-  sed -n 's/^Total Tests: //p')
-[ "$exhaustive" = 0 ] || fail "plain ctest includes the exhaustive check"
+
+# The exhaustive tests that ctest lists in the g++ build with the given
+# arguments, one name a line. ctest's listing is read whole before it is
+# searched: a search that stopped at its match would end ctest early, by
+# SIGPIPE, while it still writes its total.
+exhaustive_tests() {
+  local listing
+  listing=$(ctest --test-dir "$build" -N -L exhaustive "$@")
+  sed -n 's/^ *Test *#[0-9]*: //p' <<<"$listing"
+}
+[ -z "$(exhaustive_tests)" ] || fail "plain ctest includes the exhaustive check"
+[ "$(exhaustive_tests -C Exhaustive)" = verify_rule ] ||
+  fail "ctest -C Exhaustive does not list the exhaustive check"
 cmake "$build" -DRANGE_REPORT_EXHAUSTIVE=ON >/dev/null
-ctest --test-dir "$build" -N -L exhaustive | grep -q 'verify_rule$' ||
+[ "$(exhaustive_tests)" = verify_rule ] ||
   fail "RANGE_REPORT_EXHAUSTIVE=ON does not register the exhaustive check"
 echo "debian build: plain ctest runs the everyday tests only;" \
-  "RANGE_REPORT_EXHAUSTIVE=ON registers the exhaustive check"
+  "ctest -C Exhaustive and RANGE_REPORT_EXHAUSTIVE=ON add the exhaustive check"
