@@ -95,7 +95,7 @@ rule_instructions() {
   local what=$1
   shift
   instructions "$what" "was digit_sum_step inlined away, as with -flto?" \
-    --toggle-collect='digit_sum_step*' "$@"
+    --toggle-collect='range_report::digit_sum_step*' "$@"
 }
 
 # figure WHAT FORMAT EXPRESSION [NAME=VALUE...]: the awk EXPRESSION over the
