@@ -2,7 +2,8 @@
 # Builds the consumer project in this folder, which embeds range_report, in
 # a scratch folder, and checks that it gets only what it asked for: it
 # looks for no test or benchmark library, its default build builds what it
-# links and not the program, none of range_report's flags reach its own
+# links and not the program, the libraries define no name outside
+# namespace range_report, none of range_report's flags reach its own
 # compiles, range_report's targets are all named for it (inspect.cmake),
 # its tests are its own two, and its install installs nothing of
 # range_report's.
@@ -33,6 +34,17 @@ embedded=$build/range_report
 [ -f "$embedded/librange_report_digit_sum_step.a" ] ||
   fail "the rule was not built"
 [ ! -e "$embedded/range_report" ] || fail "the default build built range_report"
+
+# Every name the libraries define for the linker is in namespace
+# range_report. Weak definitions are left out: they are the inline and
+# template code of the standard library's headers, which the linker merges
+# with any other copy instead of clashing.
+symbols=$(nm -C --defined-only --extern-only "$embedded"/librange_report_*.a)
+foreign=$(grep -E '^[0-9a-f]+ [TDBRC] ' <<<"$symbols" |
+  grep -v ' range_report::' || true)
+[ -z "$foreign" ] || fail "names outside namespace range_report: $foreign"
+grep -q ' range_report::write_report' <<<"$symbols" ||
+  fail "nm found no range_report::write_report"
 
 ctest --test-dir "$build" --no-tests=error --output-on-failure
 tests=$(ctest --test-dir "$build" -N | sed -n 's/^Total Tests: //p')
