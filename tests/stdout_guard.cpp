@@ -39,9 +39,11 @@ void say(const char* text) {
   static_cast<void>(written);
 }
 
-[[noreturn]] void violation(const char* what) {
+// Reports "what" followed by "detail" and ends the run.
+[[noreturn]] void violation(const char* what, const char* detail = "") {
   say("stdout_guard: ");
   say(what);
+  say(detail);
   say("\n");
   _exit(99);
 }
@@ -70,13 +72,9 @@ __attribute__((constructor)) void start() {
 // Ends the run if `stream` is standard output after its close.
 void check(FILE* stream, const char* call) {
   if (stream == nullptr) return;
-  if (stream != closed_stdout && stream != reinterpret_cast<FILE*>(poisoned)) {
-    return;
+  if (stream == closed_stdout || stream == reinterpret_cast<FILE*>(poisoned)) {
+    violation(call, " on standard output after its fclose");
   }
-  say("stdout_guard: ");
-  say(call);
-  say(" on standard output after its fclose\n");
-  _exit(99);
 }
 
 template <typename Function>
