@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, what the tests and the presets need
+# beyond a compiler, CMake and make: Ninja, GoogleTest and Google
+# Benchmark, and any further PACKAGEs named. Only what is missing is
+# fetched: where everything is installed it does nothing, and needs no
+# network. It runs apt-get as root itself, and through sudo otherwise.
+#   bash tests/setup.sh [PACKAGE...]
+set -euo pipefail
+
+packages=(ninja-build libgtest-dev libbenchmark-dev "$@")
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null ||
+    true)
+  [ "$status" = installed ] || missing+=("$package")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: nothing to install; ${packages[*]} are installed"
+  exit 0
+fi
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null ||
+    {
+      echo "setup: installing ${missing[*]} needs root, and there is no sudo" >&2
+      exit 1
+    }
+  as_root=(sudo)
+fi
+echo "setup: installing ${missing[*]}"
+"${as_root[@]}" apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y --no-install-recommends "${missing[@]}"
