@@ -27,10 +27,13 @@ class RecordingBuffer : public std::streambuf {
   std::size_t fail_sync_at = 0;
 
   std::vector<std::string> synced;  // what each sync carried, in order
-  std::string pending;              // written since the last sync
+  // How many write calls each sync's load arrived in, in order.
+  std::vector<std::size_t> calls_per_sync;
+  std::string pending;  // written since the last sync
 
  protected:
   std::streamsize xsputn(const char* data, std::streamsize count) override {
+    ++pending_calls_;
     if (++writes_ == fail_write_at) return 0;
     pending.append(data, static_cast<std::size_t>(count));
     return count;
@@ -45,12 +48,15 @@ class RecordingBuffer : public std::streambuf {
   int sync() override {
     if (synced.size() + 1 == fail_sync_at) return -1;
     synced.push_back(pending);
+    calls_per_sync.push_back(pending_calls_);
     pending.clear();
+    pending_calls_ = 0;
     return 0;
   }
 
  private:
   std::size_t writes_ = 0;
+  std::size_t pending_calls_ = 0;
 };
 
 TEST(WriteReport, EachFlushCarriesExactlyTheLineJustEnded) {
@@ -68,6 +74,23 @@ TEST(WriteReport, EachFlushCarriesExactlyTheLineJustEnded) {
     const std::string companion =
         load.substr(prefix.size(), load.size() - prefix.size() - 1);
     EXPECT_EQ(oracle::check_companion(std::to_string(n), companion), "");
+  }
+}
+
+// A line handed over in one call reaches an unbuffered descriptor in one
+// write, and so arrives whole at a reader that shares it with others; a
+// line streamed in pieces, or ended by std::endl, does not.
+TEST(WriteReport, EachLineReachesTheStreamInOneCall) {
+  RecordingBuffer buffer;
+  std::ostream out(&buffer);
+  ASSERT_TRUE(range_report::write_report(out));
+  ASSERT_EQ(buffer.calls_per_sync.size(), 241U);
+  for (std::size_t i = 0; i < buffer.calls_per_sync.size(); ++i) {
+    EXPECT_EQ(buffer.calls_per_sync[i], 1U)
+        << "the line \""
+        << buffer.synced[i].substr(0, buffer.synced[i].size() - 1)
+        << "\" reached the stream in " << buffer.calls_per_sync[i]
+        << " calls, not in one";
   }
 }
 
