@@ -11,6 +11,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,13 +79,43 @@ std::string read_all(int fd) {
   return text;
 }
 
+// The audit architecture that a seccomp filter sees for the system calls
+// of code compiled as this file is (the program is built for the same
+// target); 0 for a target that this test does not know, where a filter
+// would be passed by every call. x32 calls also come as x86-64, with their
+// own numbers, which __NR_close then is.
+#if defined(__x86_64__)
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__i386__)
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_I386;
+#elif defined(__aarch64__) && !defined(__AARCH64EB__)
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
+#elif defined(__arm__) && !defined(__ARMEB__)
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_ARM;
+#elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_PPC64LE;
+#elif defined(__s390x__)
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_S390X;
+#elif defined(__riscv) && __riscv_xlen == 64
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_RISCV64;
+#else
+constexpr std::uint32_t kAuditArch = 0;
+#endif
+
+// The machine's name, as uname gives it.
+std::string machine_name() {
+  utsname name{};
+  return uname(&name) == 0 ? name.machine : "an unknown machine";
+}
+
 // Makes every close of descriptor 1 fail with EIO, whichever library call
 // makes it, for this process and what it execs. Async-signal-safe, for use
 // between fork and exec. Returns whether the filter is in place.
+// REQUIRES: kAuditArch != 0.
 bool fail_closes_of_standard_output() {
   sock_filter filter[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_close, 1, 0),
@@ -399,6 +430,10 @@ TEST(RangeReport, StandardOutputIsClosedWithNothingPending) {
 }
 
 TEST(RangeReport, FailedCloseIsReportedAfterTheWholeReport) {
+  if (kAuditArch == 0) {
+    GTEST_SKIP() << "no seccomp audit architecture is known here for "
+                 << machine_name() << ", so the close cannot be made to fail";
+  }
   Launch run;
   run.close_of_stdout_fails = true;
   const Outcome outcome = run_program(run);
