@@ -27,6 +27,9 @@ bool is_decimal_text(std::string_view text) {
 // magnitude whose digit sum is one higher: the rightmost digit below '9'
 // takes the raise, or, when every digit is '9', a '1' goes in front.
 void raise_to_next_magnitude(std::string& text, std::size_t first_digit) {
+  // The search runs over the whole text, so for a negative n it stops at
+  // the minus sign when every digit is '9'; a find before first_digit
+  // means "no digit below '9'", the same as npos.
   const std::size_t last_below_nine = text.find_last_not_of('9');
   if (last_below_nine != std::string::npos && last_below_nine >= first_digit) {
     ++text[last_below_nine];
@@ -43,8 +46,10 @@ constexpr std::size_t kNoPivot = std::string::npos;
 // however long the text is.
 std::size_t find_pivot(const std::string& digits) {
   int headroom = 0;
-  for (std::size_t i = digits.size() - 1; i-- > 0;) {
-    headroom = std::min(2, headroom + ('9' - digits[i + 1]));
+  // From the next-to-last digit leftwards: the last is never a pivot.
+  for (std::size_t right = digits.size() - 1; right > 0; --right) {
+    const std::size_t i = right - 1;
+    headroom = std::min(2, headroom + ('9' - digits[right]));
     if (digits[i] != '0' && headroom == 2) return i;
   }
   return kNoPivot;
