@@ -19,30 +19,19 @@ fail() {
 # The flags are the project's own, not the environment's.
 unset CXXFLAGS CPPFLAGS LDFLAGS CMAKE_BUILD_TYPE
 
-# compile_commands BUILD: the file in which every generator that exports
-# compile commands writes them, whatever files of its own it writes beside
-# them; fails if it holds none.
-compile_commands() {
-  local commands=$1/compile_commands.json
-  grep -q '"command"' "$commands" ||
-    fail "found no compile command in $commands"
-  echo "$commands"
-}
-optimised='(^| )-O[23s]( |$)'
-
 export CI=true
 cmake -S . -B "$work/build" -DBUILD_TESTING=OFF \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build "$work/build" --parallel
 DESTDIR="$work/root" cmake --install "$work/build" --prefix /usr
 
-commands=$(compile_commands "$work/build")
-compiles=$(grep -c '"command"' "$commands")
-if grep -Eq -e '-Werror([" ]|$)' "$commands"; then
-  fail "CI=true alone made warnings errors"
-fi
-unoptimised=$(grep '"command"' "$commands" | grep -Ev -e "$optimised" || true)
-[ -z "$unoptimised" ] || fail "compiled without optimisation: $unoptimised"
+bash tests/packaging/optimisation.sh "$work/build" optimised
+# The build asks for no -Werror. Whether CI=true or the project itself
+# brings it in, a packager's build must not get it.
+werror=$(grep -m 1 -E -e '-Werror([" ]|$)' \
+  "$work/build/compile_commands.json" || true)
+[ -z "$werror" ] || fail "a build with RANGE_REPORT_WERROR unset, and" \
+  "CI=true in the environment, makes warnings errors: $werror"
 if grep -Eq '^(GTest_DIR|GTEST_[A-Z_]*|benchmark_DIR):' \
   "$work/build/CMakeCache.txt"; then
   fail "with tests off it looked for a test or benchmark library"
@@ -62,10 +51,7 @@ cmp "$work/reference.txt" "$work/report.txt" ||
 
 cmake -S . -B "$work/none" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-commands=$(compile_commands "$work/none")
-if grep -Eq -e "$optimised" "$commands"; then
-  fail "build type None got an optimisation flag"
-fi
-echo "plain build: $compiles compile commands, optimised, without -Werror;" \
+bash tests/packaging/optimisation.sh "$work/none" unoptimised
+echo "plain build: optimised, without -Werror;" \
   "installs only the program, whose report is as tested, and its man page;" \
   "build type None stays unoptimised"
