@@ -17,19 +17,21 @@ build=$1 expected=$2
 commands=$build/compile_commands.json
 [ -f "$commands" ] || fail "$commands is missing; configure with" \
   "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"
-compiles=$(grep '"command"' "$commands" |
-  grep -E -e '-c [^ ]*/src/[^ /]*\.cpp"' || true)
+# Each compile of src/, as its command alone.
+compiles=$(sed -n 's/^ *"command": "\(.* -c [^ ]*\/src\/[^ /]*\.cpp\)",\{0,1\}$/\1/p' \
+  "$commands")
 [ -n "$compiles" ] || fail "found no compile of src/ in $commands"
 
 count=0
 while IFS= read -r compile; do
   count=$((count + 1))
-  level=$(grep -oE -e '(^| )-O[^ "]*' <<<"$compile" | tail -n 1 || true)
+  level=$(grep -oE -e '(^| )-O[^ ]*' <<<"$compile" | tail -n 1 || true)
   if [[ $level =~ ^\ ?-O(2|3|s|fast)$ ]]; then
-    [ "$expected" = optimised ] || fail "$build got an optimisation flag: $compile"
+    [ "$expected" = optimised ] ||
+      fail "$build got an optimisation flag: $compile"
   else
     [ "$expected" = unoptimised ] ||
       fail "$build compiled without optimisation: $compile"
   fi
 done <<<"$compiles"
-echo "optimisation: $build compiles its $count sources of src/ $expected"
+echo "optimisation: $build: all $count compiles of src/ $expected"
