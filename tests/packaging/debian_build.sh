@@ -29,6 +29,11 @@ for cxx in g++ clang++; do
     cat "$build.log" >&2
     fail "$cxx: the build failed"
   }
+  # -Werror leaves the linker's warnings as warnings.
+  if grep -q 'warning:' "$build.log"; then
+    grep 'warning:' "$build.log" >&2
+    fail "$cxx: the build warned"
+  fi
   echo "debian build: $cxx builds every target without a warning"
 done
 
