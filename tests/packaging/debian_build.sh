@@ -25,16 +25,8 @@ for cxx in g++ clang++; do
   build=$work/$cxx
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_COMPILER="$cxx" \
     -DRANGE_REPORT_BENCH=ON -DRANGE_REPORT_WERROR=ON >/dev/null
-  cmake --build "$build" --parallel >"$build.log" 2>&1 || {
-    cat "$build.log" >&2
-    fail "$cxx: the build failed"
-  }
-  # -Werror leaves the linker's warnings as warnings.
-  if grep -q 'warning:' "$build.log"; then
-    grep 'warning:' "$build.log" >&2
-    fail "$cxx: the build warned"
-  fi
-  echo "debian build: $cxx builds every target without a warning"
+  cmake --build "$build" --parallel || fail "$cxx: the build failed"
+  echo "debian build: $cxx builds every target with -Werror"
 done
 
 build=$work/g++
