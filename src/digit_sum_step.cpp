@@ -23,19 +23,20 @@ bool is_decimal_text(std::string_view text) {
   return true;
 }
 
-// Turns the magnitude held in text[first_digit..] into the smallest larger
-// magnitude whose digit sum is one higher: the rightmost digit below '9'
-// takes the raise, or, when every digit is '9', a '1' goes in front.
-void raise_to_next_magnitude(std::string& text, std::size_t first_digit) {
-  // The search runs over the whole text, so for a negative n it stops at
-  // the minus sign when every digit is '9'; a find before first_digit
-  // means "no digit below '9'", the same as npos.
+// Turns the negative number in `text` into the negation of the smallest
+// larger magnitude whose digit sum is one higher: the rightmost digit below
+// '9' takes the raise, or, when every digit is '9', a '1' goes in front of
+// them.
+// REQUIRES: text[0] == '-', followed by at least one digit.
+void raise_magnitude(std::string& text) {
+  // The minus sign is not a '9', so the search finds it at the latest:
+  // then every digit is '9'.
   const std::size_t last_below_nine = text.find_last_not_of('9');
-  if (last_below_nine != std::string::npos && last_below_nine >= first_digit) {
+  if (last_below_nine != 0) {
     ++text[last_below_nine];
     return;
   }
-  text.insert(first_digit, 1, '1');
+  text.insert(1, 1, '1');
 }
 
 constexpr std::size_t kNoPivot = std::string::npos;
@@ -80,25 +81,23 @@ std::string digit_sum_step(std::string_view text) {
     return companion;
   }
 
+  if (companion[0] != '-') {
+    // n >= 0 with a pivot: a smaller positive number. Lowering a leading
+    // '1' leaves a leading '0', which goes.
+    const std::size_t pivot = find_pivot(companion);
+    if (pivot != kNoPivot) {
+      --companion[pivot];
+      raise_twice_right_of(companion, pivot);
+      if (companion[0] == '0') companion.erase(0, 1);
+      return companion;
+    }
+    // n >= 0 without a pivot: the negation of the next larger number, which
+    // is what a negative n gets once the sign is in front.
+    companion.insert(0, 1, '-');
+  }
+
   // Negative n: a larger magnitude keeps the sign.
-  if (companion[0] == '-') {
-    raise_to_next_magnitude(companion, 1);
-    return companion;
-  }
-
-  // n >= 0 with a pivot: a smaller positive number. Lowering a leading '1'
-  // leaves a leading '0', which goes.
-  const std::size_t pivot = find_pivot(companion);
-  if (pivot != kNoPivot) {
-    --companion[pivot];
-    raise_twice_right_of(companion, pivot);
-    if (companion[0] == '0') companion.erase(0, 1);
-    return companion;
-  }
-
-  // n >= 0 without a pivot: the negation of the next larger number.
-  raise_to_next_magnitude(companion, 0);
-  companion.insert(0, 1, '-');
+  raise_magnitude(companion);
   return companion;
 }
 
