@@ -147,11 +147,13 @@ void open_as(int fd, const char* path, int flags) {
 // Sets up the child's descriptors and signals, then execs the program.
 // Only async-signal-safe calls: it runs between fork and exec.
 [[noreturn]] void exec_program(const Launch& run, int out_write, int err_write,
-                               int guard_write, char** argv, char** envp) {
+                               int guard_write, int guard_library, char** argv,
+                               char** envp) {
   if (dup2(err_write, STDERR_FILENO) < 0) _exit(127);
-  // The guard's descriptor stays open across exec, under its own number.
-  if (fcntl(guard_write, F_SETFD, 0) != 0) {
-    child_fails("cannot pass on the guard's descriptor\n");
+  // The guard's descriptors stay open across exec, under their own numbers.
+  if (fcntl(guard_write, F_SETFD, 0) != 0 ||
+      fcntl(guard_library, F_SETFD, 0) != 0) {
+    child_fails("cannot pass on the guard's descriptors\n");
   }
   // A child that hangs must not outlive a test that ctest has timed out.
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
@@ -220,11 +222,16 @@ Outcome run_program(const Launch& run) {
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The dynamic linker splits LD_PRELOAD at spaces, which the guard's path
+  // may hold, so the guard is preloaded through a descriptor open on it.
   // In a sanitizer build the preload comes before the sanitizer's runtime,
   // which the runtime accepts only when told to.
+  const int guard_library = open(STDOUT_GUARD_PATH, O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(guard_library, 0) << STDOUT_GUARD_PATH << ": "
+                              << std::strerror(errno);
   std::vector<std::string> env_text = run.env;
   env_text.insert(env_text.end(),
-                  {"LD_PRELOAD=" STDOUT_GUARD_PATH,
+                  {"LD_PRELOAD=/proc/self/fd/" + std::to_string(guard_library),
                    "STDOUT_GUARD_FD=" + std::to_string(guard[1]),
                    "ASAN_OPTIONS=verify_asan_link_order=0"});
   std::vector<char*> envp;
@@ -233,9 +240,11 @@ Outcome run_program(const Launch& run) {
 
   const pid_t pid = fork();
   if (pid == 0) {
-    exec_program(run, out[1], err[1], guard[1], argv.data(), envp.data());
+    exec_program(run, out[1], err[1], guard[1], guard_library, argv.data(),
+                 envp.data());
   }
   EXPECT_GT(pid, 0) << std::strerror(errno);
+  close(guard_library);
   close(out[1]);
   close(err[1]);
   close(guard[1]);

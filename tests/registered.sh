@@ -12,15 +12,23 @@ fail() {
 }
 [ $# -gt 0 ] || fail "usage: bash tests/registered.sh BUILD..."
 
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
 for build in "$@"; do
+  [ -d "$build" ] || fail "$build is not a build folder"
   build=$(realpath "$build")
-  # "executable test" for each test that ctest runs through a GoogleTest
-  # filter, as gtest_discover_tests registers them. ctest's listing is read
-  # whole before it is searched.
-  listing=$(ctest --test-dir "$build" -N -V)
-  registered=$(sed -n \
-    's/^[0-9]*: Test command: \([^ ]*\) "--gtest_filter=\([^"]*\)".*/\1 \2/p' \
-    <<<"$listing")
+  # "executable<TAB>test" for each test that ctest runs through a
+  # GoogleTest filter, with the executable's path resolved, so that a path
+  # through a symbolic link matches the one found below.
+  ctest --test-dir "$build" --show-only=json-v1 >"$work/listing.json"
+  cmake -DLISTING="$work/listing.json" -DOUT="$work/commands" \
+    -P "$here/gtest_commands.cmake"
+  registered=""
+  while IFS=$'\t' read -r executable filter; do
+    registered+="$(realpath "$executable")"$'\t'"$filter"$'\n'
+  done <"$work/commands"
   [ -n "$registered" ] || fail "ctest in $build registers no GoogleTest test"
 
   # The executables that GoogleTest is linked into, statically (its flags'
@@ -47,7 +55,7 @@ for build in "$@"; do
       [ -n "$name" ] || continue
       if [[ $line != " "* ]]; then
         suite=$name
-      elif ! grep -qxF "$executable $suite$name" <<<"$registered"; then
+      elif ! grep -qxF "$executable"$'\t'"$suite$name" <<<"$registered"; then
         unregistered+=("suite ${suite%.} of ${executable#"$build"/}")
       fi
     done <<<"$defined"

@@ -10,6 +10,8 @@ fail() {
   echo "optimisation: $*" >&2
   exit 1
 }
+[ $# -eq 2 ] ||
+  fail "usage: bash tests/packaging/optimisation.sh BUILD optimised|unoptimised"
 build=$1 expected=$2
 [[ $expected == optimised || $expected == unoptimised ]] ||
   fail "expected 'optimised' or 'unoptimised', not '$expected'"
@@ -17,21 +19,5 @@ build=$1 expected=$2
 commands=$build/compile_commands.json
 [ -f "$commands" ] || fail "$commands is missing; configure with" \
   "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"
-# Each compile of src/, as its command alone.
-compiles=$(sed -n 's/^ *"command": "\(.* -c [^ ]*\/src\/[^ /]*\.cpp\)",\{0,1\}$/\1/p' \
-  "$commands")
-[ -n "$compiles" ] || fail "found no compile of src/ in $commands"
-
-count=0
-while IFS= read -r compile; do
-  count=$((count + 1))
-  level=$(grep -oE -e '(^| )-O[^ ]*' <<<"$compile" | tail -n 1 || true)
-  if [[ $level =~ ^\ ?-O(2|3|s|fast)$ ]]; then
-    [ "$expected" = optimised ] ||
-      fail "$build got an optimisation flag: $compile"
-  else
-    [ "$expected" = unoptimised ] ||
-      fail "$build compiled without optimisation: $compile"
-  fi
-done <<<"$compiles"
-echo "optimisation: $build: all $count compiles of src/ $expected"
+cmake -DCOMMANDS="$commands" -DEXPECTED="$expected" \
+  -P "$(dirname "$0")/optimisation.cmake"

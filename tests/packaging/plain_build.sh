@@ -8,6 +8,10 @@
 # get no optimisation of ours.
 #   bash tests/packaging/plain_build.sh REFERENCE
 set -euo pipefail
+[ $# -eq 1 ] || {
+  echo "usage: bash tests/packaging/plain_build.sh REFERENCE" >&2
+  exit 2
+}
 reference=$(realpath "$1")
 cd "$(dirname "$0")/../.."
 work=$(mktemp -d)

@@ -1,0 +1,41 @@
+# Reads a build's compile commands as JSON and checks the last -O flag of
+# each compile of the program's own sources (src/*.cpp). EXPECTED is
+# "optimised" (-O2, -O3, -Os or -Ofast) or "unoptimised" (any other level,
+# or none). Fails, quoting the first compile that does not fit, or when it
+# finds no compile of the program's sources.
+#   cmake -DCOMMANDS=compile_commands.json -DEXPECTED=... -P optimisation.cmake
+cmake_minimum_required(VERSION 3.25)
+file(READ "${COMMANDS}" commands)
+string(JSON entries LENGTH "${commands}")
+set(count 0)
+if(entries GREATER 0)
+  math(EXPR last "${entries} - 1")
+  foreach(i RANGE ${last})
+    string(JSON file GET "${commands}" ${i} file)
+    if(NOT file MATCHES "/src/[^/]+\\.cpp$")
+      continue()
+    endif()
+    math(EXPR count "${count} + 1")
+    string(JSON command GET "${commands}" ${i} command)
+    separate_arguments(words UNIX_COMMAND "${command}")
+    set(level "")
+    foreach(word IN LISTS words)
+      if(word MATCHES "^-O")
+        set(level "${word}")
+      endif()
+    endforeach()
+    if(level MATCHES "^-O(2|3|s|fast)$")
+      set(got optimised)
+    else()
+      set(got unoptimised)
+    endif()
+    if(NOT got STREQUAL EXPECTED)
+      message(FATAL_ERROR "optimisation: ${file} is compiled ${got}"
+        " (last -O: '${level}'), not ${EXPECTED}: ${command}")
+    endif()
+  endforeach()
+endif()
+if(count EQUAL 0)
+  message(FATAL_ERROR "optimisation: found no compile of src/ in ${COMMANDS}")
+endif()
+message(STATUS "optimisation: all ${count} compiles of src/ ${EXPECTED}")
