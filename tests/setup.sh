@@ -29,6 +29,12 @@ if [ "$(id -u)" -ne 0 ]; then
   as_root=(sudo)
 fi
 echo "setup: installing ${missing[*]}"
-"${as_root[@]}" apt-get update
+# apt-get update only warns when it cannot fetch a list, and the install
+# would then fail on a package it cannot find; stop here instead.
+"${as_root[@]}" apt-get update --error-on=any || {
+  echo "setup: could not fetch the package lists (apt-get update failed):" \
+    "check the network and the apt sources" >&2
+  exit 1
+}
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
   apt-get install -y --no-install-recommends "${missing[@]}"
