@@ -20,13 +20,19 @@ fail() {
 unset CXXFLAGS CPPFLAGS LDFLAGS CMAKE_BUILD_TYPE
 
 build=$work/build
-mkdir -p "$build/.cmake/api/v1/query"
-touch "$build/.cmake/api/v1/query/codemodel-v2"
-cmake -S "$here" -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+cmake -S "$here" -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+  -DCMAKE_PROJECT_INCLUDE="$here/list_targets.cmake"
 if grep -Eq '^(GTest_DIR|GTEST_[A-Z_]*|benchmark_DIR):' \
   "$build/CMakeCache.txt"; then
   fail "it looked for a test or benchmark library"
 fi
+# Of range_report's options, only those that act when it is embedded reach
+# the consumer's cache, beside the consumer's own RANGE_REPORT_SOURCE_DIR.
+options=$(sed -n 's/^\(RANGE_REPORT_[A-Z0-9_]*\):.*/\1/p' \
+  "$build/CMakeCache.txt" | sort | paste -sd' ' -)
+[ "$options" = "RANGE_REPORT_INSTALL RANGE_REPORT_SOURCE_DIR RANGE_REPORT_WERROR" ] ||
+  fail "the consumer's cache holds range_report's options $options, not" \
+    "RANGE_REPORT_INSTALL and RANGE_REPORT_WERROR alone"
 cmake --build "$build" --parallel
 cmake -DBUILD="$build" -DCONSUMER="$here" -P "$here/inspect.cmake"
 

@@ -3,8 +3,9 @@
 #  - a compile flag in a compile command of the consumer's own sources
 #    other than its include folders, its standard and the source and
 #    object files: range_report's warnings or options leaking into it;
-#  - a target of range_report's whose name is neither range_report nor
-#    starts with range_report_, from CMake's file API.
+#  - a target of range_report's, interface libraries included, whose name
+#    is neither range_report nor starts with range_report_, from the list
+#    that list_targets.cmake wrote.
 #   cmake -DBUILD=folder -DCONSUMER=folder -P inspect.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -47,25 +48,15 @@ if(NOT "-Wall" IN_LIST rule_flags)
   message(FATAL_ERROR "consumer: the rule's compile shows none of its flags")
 endif()
 
-# Every target that range_report defines in the consumer's build.
-file(GLOB index "${BUILD}/.cmake/api/v1/reply/index-*.json")
-if(NOT index)
-  message(FATAL_ERROR "consumer: CMake's file API gave no reply")
-endif()
-file(READ "${index}" index_json)
-string(JSON codemodel_file GET "${index_json}" reply codemodel-v2 jsonFile)
-file(READ "${BUILD}/.cmake/api/v1/reply/${codemodel_file}" codemodel)
-string(JSON directories GET "${codemodel}" configurations 0 directories)
-string(JSON targets GET "${codemodel}" configurations 0 targets)
-string(JSON count LENGTH "${targets}")
+# Every target that range_report defines in the consumer's build, interface
+# libraries among them, as list_targets.cmake wrote them down.
+file(STRINGS "${BUILD}/targets.txt" entries)
 set(ours "")
-math(EXPR last "${count} - 1")
-foreach(i RANGE ${last})
-  string(JSON name GET "${targets}" ${i} name)
-  string(JSON directory GET "${targets}" ${i} directoryIndex)
-  string(JSON source GET "${directories}" ${directory} source)
-  # The consumer's own targets are in its top folder, ".".
-  if(source STREQUAL ".")
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE "\t.*$" "" source "${entry}")
+  string(REGEX REPLACE "^.*\t" "" name "${entry}")
+  # The consumer's own targets are in its top folder.
+  if(source STREQUAL CONSUMER)
     continue()
   endif()
   list(APPEND ours "${name}")
@@ -74,8 +65,9 @@ foreach(i RANGE ${last})
       "consumer: range_report defines ${name}, a target not named for it")
   endif()
 endforeach()
-if(NOT "range_report_digit_sum_step" IN_LIST ours)
-  message(FATAL_ERROR "consumer: found none of range_report's targets")
+if(NOT "range_report_digit_sum_step" IN_LIST ours OR
+    NOT "range_report_warnings" IN_LIST ours)
+  message(FATAL_ERROR "consumer: did not find range_report's targets")
 endif()
 list(JOIN ours " " ours)
 message(STATUS "consumer: range_report's targets: ${ours}")
