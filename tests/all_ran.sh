@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Checks that every test that should run did, after a ctest run in BUILD
+# whose GoogleTest tests wrote their JSON reports to RESULTS (with
+# GTEST_OUTPUT=json:RESULTS/): fails, naming them, when ctest there
+# registers a test as disabled, or when a report shows a test that did not
+# complete, as when it skipped; fails too when the reports hold no test.
+#   bash tests/all_ran.sh BUILD RESULTS
+set -euo pipefail
+[ $# -eq 2 ] || {
+  echo "usage: bash tests/all_ran.sh BUILD RESULTS" >&2
+  exit 2
+}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ctest --test-dir "$1" --show-only=json-v1 >"$work/listing.json"
+cmake -DLISTING="$work/listing.json" -DRESULTS="$2" \
+  -P "$(dirname "$0")/all_ran.cmake"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Checks that every compile of the project's own sources (src/, tests/ and
+# bench/) in a build folder carries each FLAG, from the compile commands it
+# exported. Fails, naming the first compile and the flag it lacks, or when
+# it finds no compile of the project's sources.
+#   bash tests/packaging/flags.sh BUILD FLAG...
+set -euo pipefail
+fail() {
+  echo "flags: $*" >&2
+  exit 1
+}
+[ $# -ge 2 ] || fail "usage: bash tests/packaging/flags.sh BUILD FLAG..."
+build=$1
+shift
+commands=$build/compile_commands.json
+[ -f "$commands" ] || fail "$commands is missing; configure with" \
+  "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"
+here=$(dirname "$0")
+flags=$(IFS=';' && echo "$*")
+cmake -DCOMMANDS="$commands" -DSOURCE="$here/../.." -DFLAGS="$flags" \
+  -P "$here/flags.cmake"
