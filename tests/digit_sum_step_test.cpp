@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -86,23 +87,42 @@ std::string long_text(std::string_view head, std::size_t count, char digit,
   return text;
 }
 
+// Where a long result first differs from what was expected, and both
+// lengths, so that a failure does not print a million digits; empty when
+// they are equal.
+std::string difference(const std::string& result, const std::string& expected) {
+  if (result == expected) return "";
+  const auto [at, unused] = std::mismatch(result.begin(), result.end(),
+                                          expected.begin(), expected.end());
+  return "length " + std::to_string(result.size()) + ", expected " +
+         std::to_string(expected.size()) + "; first differs at position " +
+         std::to_string(at - result.begin());
+}
+
 TEST(DigitSumStep, LongTextsOfEveryShape) {
   constexpr std::size_t kDigits = 1'000'000;
   struct Case {
+    const char* shape;
     std::string input;
     std::string expected;
   } const cases[] = {
-      {long_text("", kDigits, '9'), long_text("-1", kDigits, '9')},
-      {long_text("8", kDigits - 1, '9'), long_text("-", kDigits, '9')},
-      {long_text("-", kDigits, '9'), long_text("-1", kDigits, '9')},
-      {long_text("-8", kDigits - 1, '9'), long_text("-", kDigits, '9')},
-      {long_text("1", kDigits, '0'), long_text("2", kDigits - 1, '0')},
-      {long_text("1", kDigits, '8'), long_text("1", kDigits - 3, '8', "799")},
+      {"nines", long_text("", kDigits, '9'), long_text("-1", kDigits, '9')},
+      {"8 then nines", long_text("8", kDigits - 1, '9'),
+       long_text("-", kDigits, '9')},
+      {"negative nines", long_text("-", kDigits, '9'),
+       long_text("-1", kDigits, '9')},
+      {"negative 8 then nines", long_text("-8", kDigits - 1, '9'),
+       long_text("-", kDigits, '9')},
+      {"1 then zeros", long_text("1", kDigits, '0'),
+       long_text("2", kDigits - 1, '0')},
+      {"1 then eights", long_text("1", kDigits, '8'),
+       long_text("1", kDigits - 3, '8', "799")},
   };
   for (const Case& c : cases) {
     const std::string result = range_report::digit_sum_step(c.input);
-    EXPECT_TRUE(result == c.expected) << c.input.substr(0, 3) << "...";
-    EXPECT_EQ(oracle::check_companion(c.input, result), "");
+    EXPECT_EQ(difference(result, c.expected), "")
+        << c.shape << ", " << c.input.size() << " characters";
+    EXPECT_EQ(oracle::check_companion(c.input, result), "") << c.shape;
   }
 }
 

@@ -227,8 +227,8 @@ Outcome run_program(const Launch& run) {
   // In a sanitizer build the preload comes before the sanitizer's runtime,
   // which the runtime accepts only when told to.
   const int guard_library = open(STDOUT_GUARD_PATH, O_RDONLY | O_CLOEXEC);
-  EXPECT_GE(guard_library, 0) << STDOUT_GUARD_PATH << ": "
-                              << std::strerror(errno);
+  EXPECT_GE(guard_library, 0)
+      << STDOUT_GUARD_PATH << ": " << std::strerror(errno);
   std::vector<std::string> env_text = run.env;
   env_text.insert(env_text.end(),
                   {"LD_PRELOAD=/proc/self/fd/" + std::to_string(guard_library),
@@ -474,7 +474,8 @@ TEST(RangeReport, WriteErrorIsNotTranslated) {
   if (locale.empty()) {
     constexpr const char* kHow =
         "no locale with translated messages here; it needs Debian's "
-        "locales and libc-l10n, and localedef -i de_DE -f UTF-8 de_DE.UTF-8";
+        "locales and libc-l10n, and de_DE.UTF-8 UTF-8 in /etc/locale.gen, "
+        "made by locale-gen";
     if (std::getenv("RANGE_REPORT_TEST_NEEDS_LOCALE") != nullptr) {
       FAIL() << kHow;
     }

@@ -105,11 +105,38 @@ bool positive_less(std::string_view a, std::string_view b) {
   return a < b;
 }
 
+namespace {
+
+// A text as an account shows it: whole when short, and otherwise its ends
+// and its length, so that a failure on a text of a million digits does not
+// print megabytes.
+std::string shown(std::string_view text) {
+  constexpr std::size_t kWhole = 40;
+  constexpr std::size_t kEnd = 12;
+  if (text.size() <= kWhole) return std::string(text);
+  std::string abbreviated(text.substr(0, kEnd));
+  abbreviated.append("...").append(text.substr(text.size() - kEnd));
+  abbreviated.append(" (").append(std::to_string(text.size()));
+  abbreviated.append(" characters)");
+  return abbreviated;
+}
+
+// Where `result` first differs from `expected`, for an account.
+std::string first_difference(std::string_view result,
+                             std::string_view expected) {
+  const std::size_t shorter = std::min(result.size(), expected.size());
+  std::size_t at = 0;
+  while (at < shorter && result[at] == expected[at]) ++at;
+  return "first differs at position " + std::to_string(at);
+}
+
+}  // namespace
+
 std::string check_companion(std::string_view input, std::string_view result) {
   const auto fail = [&](std::string_view what) {
     std::string message("input ");
-    message.append(input).append(" gave \"").append(result).append("\": ");
-    message.append(what);
+    message.append(shown(input)).append(" gave \"").append(shown(result));
+    message.append("\": ").append(what);
     return message;
   };
   if (!is_decimal_text(result)) return fail("not a decimal text");
@@ -124,7 +151,10 @@ std::string check_companion(std::string_view input, std::string_view result) {
   if (negative || !some_smaller_has_digit_sum(digits, sum)) {
     std::string expected(1, '-');
     expected += smallest_above_with_digit_sum(digits, sum);
-    if (result != expected) return fail("expected " + expected);
+    if (result != expected) {
+      return fail("expected " + shown(expected) + ", " +
+                  first_difference(result, expected));
+    }
     return std::string();
   }
   if (result[0] == '-' || result == "0" || !positive_less(result, input)) {
