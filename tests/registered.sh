@@ -23,8 +23,8 @@ for build in "$@"; do
   # GoogleTest filter, with the executable's path resolved, so that a path
   # through a symbolic link matches the one found below.
   ctest --test-dir "$build" --show-only=json-v1 >"$work/listing.json"
-  cmake -DLISTING="$work/listing.json" -DOUT="$work/commands" \
-    -P "$here/gtest_commands.cmake"
+  cmake -DLISTING="$work/listing.json" -DOUT="$work/commands" -DWHAT=gtest \
+    -P "$here/ctest_listing.cmake"
   registered=""
   while IFS=$'\t' read -r executable filter; do
     registered+="$(realpath "$executable")"$'\t'"$filter"$'\n'

@@ -33,13 +33,13 @@ build=$work/g++
 (cd "$build" && ctest --no-tests=error --output-on-failure)
 
 # The exhaustive tests that ctest lists in the g++ build with the given
-# arguments, one name a line. ctest's listing is read whole before it is
-# searched: a search that stopped at its match would end ctest early, by
-# SIGPIPE, while it still writes its total.
+# arguments, one name a line, from its listing read as JSON.
 exhaustive_tests() {
-  local listing
-  listing=$(ctest --test-dir "$build" -N -L exhaustive "$@")
-  sed -n 's/^ *Test *#[0-9]*: //p' <<<"$listing"
+  ctest --test-dir "$build" --show-only=json-v1 -L exhaustive "$@" \
+    >"$work/listing.json"
+  cmake -DLISTING="$work/listing.json" -DOUT="$work/names" -DWHAT=names \
+    -P tests/ctest_listing.cmake
+  cat "$work/names"
 }
 [ -z "$(exhaustive_tests)" ] || fail "plain ctest includes the exhaustive check"
 [ "$(exhaustive_tests -C Exhaustive)" = verify_rule ] ||

@@ -17,5 +17,5 @@ commands=$build/compile_commands.json
   "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"
 here=$(dirname "$0")
 flags=$(IFS=';' && echo "$*")
-cmake -DCOMMANDS="$commands" -DSOURCE="$here/../.." -DFLAGS="$flags" \
-  -P "$here/flags.cmake"
+cmake -DCOMMANDS="$commands" -DSOURCE="$here/../.." \
+  -DFOLDERS="src;tests;bench" -DFLAGS="$flags" -P "$here/compiles.cmake"

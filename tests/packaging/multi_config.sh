@@ -18,8 +18,8 @@ fail() {
 # with the given arguments, one a line.
 listed() {
   ctest --test-dir "$work/build" --show-only=json-v1 "$@" >"$work/listing.json"
-  cmake -DLISTING="$work/listing.json" -DOUT="$work/names" \
-    -P tests/ctest_names.cmake
+  cmake -DLISTING="$work/listing.json" -DOUT="$work/names" -DWHAT=names \
+    -P tests/ctest_listing.cmake
   cat "$work/names"
 }
 cmake -S . -B "$work/build" -G "Ninja Multi-Config" -DBUILD_TESTING=ON \

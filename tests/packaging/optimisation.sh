@@ -19,5 +19,6 @@ build=$1 expected=$2
 commands=$build/compile_commands.json
 [ -f "$commands" ] || fail "$commands is missing; configure with" \
   "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"
-cmake -DCOMMANDS="$commands" -DEXPECTED="$expected" \
-  -P "$(dirname "$0")/optimisation.cmake"
+here=$(dirname "$0")
+cmake -DCOMMANDS="$commands" -DSOURCE="$here/../.." -DFOLDERS=src \
+  -DOPTIMISATION="$expected" -P "$here/compiles.cmake"

@@ -1,8 +1,9 @@
-# Reads the tests that ctest lists as JSON (ctest --show-only=json-v1) and
-# writes, for each that runs a GoogleTest executable with a filter, as
-# gtest_discover_tests registers them, a line "executable<TAB>filter" to
-# OUT. Read as JSON, a path with spaces in it stays whole.
-#   cmake -DLISTING=file -DOUT=file -P gtest_commands.cmake
+# Reads the tests that ctest lists as JSON (LISTING, from ctest
+# --show-only=json-v1) and writes a line for each to OUT. With WHAT=names,
+# its name. With WHAT=gtest, for each that runs a GoogleTest executable
+# with a filter, as gtest_discover_tests registers them,
+# "executable<TAB>filter". Read as JSON, a path with spaces stays whole.
+#   cmake -DLISTING=file -DOUT=file -DWHAT=names|gtest -P ctest_listing.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ "${LISTING}" listing)
 string(JSON count LENGTH "${listing}" tests)
@@ -10,6 +11,11 @@ set(lines "")
 if(count GREATER 0)
   math(EXPR last "${count} - 1")
   foreach(i RANGE ${last})
+    if(WHAT STREQUAL "names")
+      string(JSON name GET "${listing}" tests ${i} name)
+      string(APPEND lines "${name}\n")
+      continue()
+    endif()
     string(JSON words ERROR_VARIABLE no_command
       LENGTH "${listing}" tests ${i} command)
     if(no_command OR words LESS 2)
