@@ -1,23 +1,39 @@
 #include "range_report/report.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "range_report/digit_sum_step.h"
 
 namespace range_report {
+namespace {
+
+// The longest line of any 32-bit n: its text of at most 11 characters,
+// ": ", a companion of at most 12 (a '-' and a '1' before 10 digits), and
+// the line feed.
+constexpr std::size_t kLongestLine = 11 + 2 + 12 + 1;
+
+}  // namespace
 
 bool write_report(std::ostream& out) {
   for (std::int32_t n = kReportFirst; n != kReportLast + 1; ++n) {
-    // The line is put together first so that it goes to the stream in a
-    // single call; every piece fits a string's inline buffer.
-    std::string line = std::to_string(n);
-    const std::string companion = digit_sum_step(line);
-    line += ": ";
-    line += companion;
-    line += '\n';
-    out << line;
+    // The line is put together in place, n's text first, so that it goes
+    // to the stream in a single call, and nothing is built twice.
+    std::array<char, kLongestLine> line;
+    char* const first = line.data();
+    char* const text_end = std::to_chars(first, first + line.size(), n).ptr;
+    const std::string companion = digit_sum_step(
+        std::string_view(first, static_cast<std::size_t>(text_end - first)));
+    char* end = std::copy_n(": ", 2, text_end);
+    end = std::copy(companion.begin(), companion.end(), end);
+    *end++ = '\n';
+    out.write(first, end - first);
     out.flush();
     if (!out) return false;
   }
