@@ -1,34 +1,15 @@
-# Fails when a test that should run did not: a test that ctest's JSON
-# listing (LISTING, from ctest --show-only=json-v1) marks DISABLED, as
-# gtest_discover_tests marks a GoogleTest DISABLED_ test, or a GoogleTest
-# test whose JSON report (RESULTS, the folder that GTEST_OUTPUT=json:
-# named) says it did not complete, as when it skipped. Fails too when the
-# reports hold no test, since then nothing was checked.
-#   cmake -DLISTING=file -DRESULTS=folder -P all_ran.cmake
+# Fails when a test that should run did not: a test that ctest disables
+# (DISABLED, a ;-separated list of names), or a GoogleTest test whose JSON
+# report (RESULTS, the folder that GTEST_OUTPUT=json: named) says it did
+# not complete, as when it skipped. Fails too when the reports hold no
+# test, since then nothing was checked. tests/all_ran.sh runs it.
+#   cmake -DDISABLED=a;b -DRESULTS=folder -P all_ran.cmake
 cmake_minimum_required(VERSION 3.25)
 
 set(not_run "")
-file(READ "${LISTING}" listing)
-string(JSON tests LENGTH "${listing}" tests)
-if(tests GREATER 0)
-  math(EXPR last "${tests} - 1")
-  foreach(i RANGE ${last})
-    string(JSON name GET "${listing}" tests ${i} name)
-    string(JSON properties ERROR_VARIABLE none
-      LENGTH "${listing}" tests ${i} properties)
-    if(none OR properties EQUAL 0)
-      continue()
-    endif()
-    math(EXPR last_property "${properties} - 1")
-    foreach(p RANGE ${last_property})
-      string(JSON property GET "${listing}" tests ${i} properties ${p} name)
-      string(JSON value GET "${listing}" tests ${i} properties ${p} value)
-      if(property STREQUAL "DISABLED" AND value)
-        list(APPEND not_run "${name} (disabled)")
-      endif()
-    endforeach()
-  endforeach()
-endif()
+foreach(name IN LISTS DISABLED)
+  list(APPEND not_run "${name} (disabled)")
+endforeach()
 
 set(ran 0)
 file(GLOB reports "${RESULTS}/*.json")

@@ -10,8 +10,6 @@ set -euo pipefail
   echo "usage: bash tests/all_ran.sh BUILD RESULTS" >&2
   exit 2
 }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-ctest --test-dir "$1" --show-only=json-v1 >"$work/listing.json"
-cmake -DLISTING="$work/listing.json" -DRESULTS="$2" \
-  -P "$(dirname "$0")/all_ran.cmake"
+here=$(dirname "$0")
+disabled=$(bash "$here/ctest_listing.sh" "$1" disabled | paste -sd';' -)
+cmake -DDISABLED="$disabled" -DRESULTS="$2" -P "$here/all_ran.cmake"

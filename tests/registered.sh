@@ -12,9 +12,7 @@ fail() {
 }
 [ $# -gt 0 ] || fail "usage: bash tests/registered.sh BUILD..."
 
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+here=$(dirname "$0")
 
 for build in "$@"; do
   [ -d "$build" ] || fail "$build is not a build folder"
@@ -22,13 +20,10 @@ for build in "$@"; do
   # "executable<TAB>test" for each test that ctest runs through a
   # GoogleTest filter, with the executable's path resolved, so that a path
   # through a symbolic link matches the one found below.
-  ctest --test-dir "$build" --show-only=json-v1 >"$work/listing.json"
-  cmake -DLISTING="$work/listing.json" -DOUT="$work/commands" -DWHAT=gtest \
-    -P "$here/ctest_listing.cmake"
   registered=""
   while IFS=$'\t' read -r executable filter; do
     registered+="$(realpath "$executable")"$'\t'"$filter"$'\n'
-  done <"$work/commands"
+  done < <(bash "$here/ctest_listing.sh" "$build" gtest)
   [ -n "$registered" ] || fail "ctest in $build registers no GoogleTest test"
 
   # The executables that GoogleTest is linked into, statically (its flags'

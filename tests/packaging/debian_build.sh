@@ -35,11 +35,7 @@ build=$work/g++
 # The exhaustive tests that ctest lists in the g++ build with the given
 # arguments, one name a line, from its listing read as JSON.
 exhaustive_tests() {
-  ctest --test-dir "$build" --show-only=json-v1 -L exhaustive "$@" \
-    >"$work/listing.json"
-  cmake -DLISTING="$work/listing.json" -DOUT="$work/names" -DWHAT=names \
-    -P tests/ctest_listing.cmake
-  cat "$work/names"
+  bash tests/ctest_listing.sh "$build" names -L exhaustive "$@"
 }
 [ -z "$(exhaustive_tests)" ] || fail "plain ctest includes the exhaustive check"
 [ "$(exhaustive_tests -C Exhaustive)" = verify_rule ] ||

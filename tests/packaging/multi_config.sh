@@ -16,12 +16,7 @@ fail() {
 
 # listed ARGUMENT...: the names of the tests that ctest in the build lists
 # with the given arguments, one a line.
-listed() {
-  ctest --test-dir "$work/build" --show-only=json-v1 "$@" >"$work/listing.json"
-  cmake -DLISTING="$work/listing.json" -DOUT="$work/names" -DWHAT=names \
-    -P tests/ctest_listing.cmake
-  cat "$work/names"
-}
+listed() { bash tests/ctest_listing.sh "$work/build" names "$@"; }
 cmake -S . -B "$work/build" -G "Ninja Multi-Config" -DBUILD_TESTING=ON \
   >/dev/null
 [ -z "$(listed -C Release -L exhaustive)" ] ||
