@@ -1,5 +1,6 @@
 // Checks the independent expectations against brute force over small
-// numbers, so that the rule's checkers can be trusted.
+// numbers and against the worked cases, so that the rule's checkers can be
+// trusted.
 
 #include "digit_sum_oracle.h"
 
@@ -10,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "edge_cases.h"
+#include "failure_list.h"
+
 namespace {
 
 constexpr std::uint32_t kLimit = 1'000'000;
@@ -18,6 +22,31 @@ std::uint64_t brute_digit_sum(std::uint32_t m) {
   std::uint64_t sum = 0;
   for (; m != 0; m /= 10) sum += m % 10;
   return sum;
+}
+
+std::uint32_t digit_at(std::uint32_t n, std::uint32_t power) {
+  return n / power % 10;
+}
+
+// The companion of n >= 0 with a pivot, by trying every way to lower one
+// digit and raise two lower ones (or one lower one twice) without a carry
+// or a borrow: the rightmost digit that allows one is the pivot, and of
+// its ways the largest number is the rule's, whose raises go to the
+// leftmost digits that take them. 0 when no digit allows one.
+std::uint32_t brute_pivot_companion(std::uint32_t n) {
+  for (std::uint32_t a = 10; a <= n; a *= 10) {
+    if (digit_at(n, a) == 0) continue;
+    std::uint32_t best = 0;
+    for (std::uint32_t b = 1; b < a; b *= 10) {
+      for (std::uint32_t c = 1; c <= b; c *= 10) {
+        const bool fits = b == c ? digit_at(n, b) <= 7
+                                 : digit_at(n, b) <= 8 && digit_at(n, c) <= 8;
+        if (fits) best = std::max(best, n - a + b + c);
+      }
+    }
+    if (best != 0) return best;
+  }
+  return 0;
 }
 
 TEST(DigitSumOracle, SmallestAboveMatchesBruteForce) {
@@ -50,6 +79,66 @@ TEST(DigitSumOracle, SomeSmallerMatchesBruteForce) {
   }
 }
 
+// For n >= 0 below a million, the pivot's companion from brute force, and
+// the next number above n with the higher sum where there is no pivot,
+// which also shows that a pivot exists exactly when some smaller number
+// has that sum; for negative n, the next larger magnitude.
+TEST(DigitSumOracle, ExpectedCompanionMatchesBruteForce) {
+  constexpr std::uint32_t kBelow = 1'000'000;
+  // Every next number above an n below 10^6 with a sum one higher lies
+  // below 2 * 10^6 (at worst 999999 gives 1999999).
+  std::vector<std::uint32_t> sums(2 * kBelow);
+  for (std::uint32_t m = 0; m < sums.size(); ++m)
+    sums[m] = static_cast<std::uint32_t>(brute_digit_sum(m));
+  // next_above[s]: the smallest m above the current n with digit sum s.
+  std::vector<std::uint32_t> next_above(64, 0);
+  std::vector<std::uint32_t> above(kBelow);
+  for (std::uint32_t m = static_cast<std::uint32_t>(sums.size()) - 1;
+       m-- > 0;) {
+    next_above[sums[m + 1]] = m + 1;
+    if (m < kBelow) above[m] = next_above[sums[m] + 1];
+  }
+  std::vector<bool> sum_seen(64, false);  // the digit sums of [0, n)
+  oracle::FailureList failures;
+  for (std::uint32_t n = 0; n < kBelow; ++n) {
+    const std::string text = std::to_string(n);
+    // The negation of the next number above n with the higher sum.
+    const std::string above_negated =
+        std::to_string(-static_cast<std::int64_t>(above[n]));
+    const std::uint32_t pivot_companion = brute_pivot_companion(n);
+    const bool some_smaller = sum_seen[sums[n] + 1];
+    const std::string expected =
+        pivot_companion != 0 ? std::to_string(pivot_companion) : above_negated;
+    const std::string got = oracle::expected_companion(text);
+    if (got != expected || (pivot_companion != 0) != some_smaller) {
+      failures.add(text + " gave \"" + got + "\", brute force \"" + expected +
+                   "\"" +
+                   (some_smaller ? ", some smaller number has the sum"
+                                 : ", no smaller number has the sum"));
+    }
+    const std::string negative = std::to_string(-static_cast<std::int64_t>(n));
+    if (n != 0 && oracle::expected_companion(negative) != above_negated) {
+      failures.add(negative + " gave \"" +
+                   oracle::expected_companion(negative) + "\", brute force \"" +
+                   above_negated + "\"");
+    }
+    sum_seen[sums[n]] = true;
+  }
+  EXPECT_TRUE(failures.empty()) << failures.summary();
+}
+
+TEST(DigitSumOracle, ExpectedCompanionGivesTheWorkedCases) {
+  oracle::FailureList failures;
+  for (const oracle::EdgeCase& c : oracle::kEdgeCases) {
+    const std::string got = oracle::expected_companion(c.input);
+    if (got != c.expected) {
+      failures.add(std::string(c.input) + " gave \"" + got + "\", expected \"" +
+                   c.expected + "\": " + c.shows);
+    }
+  }
+  EXPECT_TRUE(failures.empty()) << failures.summary();
+}
+
 TEST(DigitSumOracle, LongAnswersKeepTheirShape) {
   const std::string nines(1000, '9');
   EXPECT_EQ(oracle::smallest_above_with_digit_sum(nines, 9001), "1" + nines);
@@ -66,27 +155,39 @@ TEST(DigitSumOracle, RecognisesDecimalTexts) {
   }
 }
 
-TEST(DigitSumOracle, CheckCompanionRejectsWrongResults) {
+TEST(DigitSumOracle, CheckCompanionAcceptsOnlyTheExactCompanion) {
   struct Case {
     const char* input;
     const char* result;
-    bool valid;
+    const char* says;  // "" where the result is the companion
   } const cases[] = {
-      {"10", "2", true},     // positive, smaller, one more
-      {"10", "11", false},   // one more, but not smaller
-      {"205", "170", true},  // any smaller qualifying number will do
-      {"18", "-19", true},   // nothing smaller: next above, negated
-      {"18", "-28", false},  // not the next one above
-      {"-10", "-11", true},
-      {"-10", "-20", false},   // not the next larger magnitude
-      {"-10", "-011", false},  // not a decimal text
-      {"9", "-19", true},
-      {"0", "-1", true},
-      {"0", "1", false},  // nothing below 0
+      {"10", "2", ""},
+      {"10", "11", "not a positive number below the input"},
+      {"205", "125", ""},
+      {"205", "170", "not the one the pivot gives"},
+      {"73", "56", "not the one the pivot gives"},
+      {"110", "30", "not the one the pivot gives"},
+      {"18", "-19", ""},
+      {"18", "-28", "not the negation of the next number above it"},
+      {"18", "9", "digit sum 9, not 10"},
+      {"-10", "-11", ""},
+      {"-10", "-20", "not the negation of the next larger magnitude"},
+      {"-10", "-011", "not a decimal text"},
+      {"0", "-1", ""},
+      {"0", "1", "not the negation of the next number above it"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(oracle::check_companion(c.input, c.result).empty(), c.valid)
-        << c.input << " -> " << c.result;
+    const std::string account = oracle::check_companion(c.input, c.result);
+    if (*c.says == '\0') {
+      EXPECT_EQ(account, "") << c.input << " -> " << c.result;
+    } else {
+      EXPECT_NE(account.find(c.says), std::string::npos)
+          << c.input << " -> " << c.result << ": " << account;
+      EXPECT_NE(
+          account.find("expected \"" + oracle::expected_companion(c.input)),
+          std::string::npos)
+          << account;
+    }
   }
 }
 

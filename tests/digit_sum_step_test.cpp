@@ -5,50 +5,29 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "digit_sum_oracle.h"
+#include "edge_cases.h"
+#include "failure_list.h"
 
 namespace {
 
 using std::string_literals::operator""s;
 
 TEST(DigitSumStep, EdgeCases) {
-  struct Case {
-    const char* input;
-    const char* expected;
-    const char* shows;
-  } const cases[] = {
-      {"0", "-1", "no pivot, single digit"},
-      {"5", "-6", "no pivot, single digit raised"},
-      {"9", "-19", "no pivot, all nines"},
-      {"10", "2", "leading 1 lowered to 0 and dropped; units raised twice"},
-      {"18", "-19", "a headroom of 1 is not enough"},
-      {"19", "-29", "no pivot, the tens digit raised"},
-      {"20", "12", "pivot at the front"},
-      {"99", "-199", "no pivot, all nines"},
-      {"100", "20", "a zero is never the pivot, whatever its headroom"},
-      {"110", "102", "pivot in the middle"},
-      {"118", "38", "middle headroom of 1 passed over for the front"},
-      {"120", "112", "last digit raised twice"},
-      {"188", "99", "second raise moves on past a new 9"},
-      {"189", "-199", "no nonzero digit with headroom 2"},
-      {"205", "125", "not the largest qualifying number"},
-      {"909", "829", "the pivot's neighbour takes both raises"},
-      {"-1", "-2", "negative, units raised"},
-      {"-10", "-11", "negative, units raised"},
-      {"-109", "-119", "negative, the 9 skipped"},
-      {"-120", "-121", "negative, units raised"},
-      {"-99", "-199", "negative, all nines"},
-      {"-909", "-919", "negative, rightmost 9 skipped"},
-      {"2147483647", "2147483639", "INT_MAX"},
-      {"-2147483648", "-2147483649", "INT_MIN"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(range_report::digit_sum_step(c.input), c.expected)
-        << c.input << ": " << c.shows;
+  oracle::FailureList failures;
+  for (const oracle::EdgeCase& c : oracle::kEdgeCases) {
+    const std::string result = range_report::digit_sum_step(c.input);
+    if (result != c.expected) {
+      failures.add("input " + std::string(c.input) + " gave \"" + result +
+                   "\", expected \"" + c.expected + "\": " + c.shows);
+    }
   }
+  EXPECT_TRUE(failures.empty()) << failures.summary();
 }
 
 TEST(DigitSumStep, NonDecimalTextGivesEmpty) {
@@ -63,19 +42,43 @@ TEST(DigitSumStep, NonDecimalTextGivesEmpty) {
   }
 }
 
-TEST(DigitSumStep, CompanionHoldsOverAMillionEachSide) {
+TEST(DigitSumStep, ExactOverAMillionEachSide) {
+  oracle::FailureList failures;
   for (std::int32_t n = -1'000'000; n <= 1'000'000; ++n) {
     const std::string text = std::to_string(n);
-    const std::string problem =
-        oracle::check_companion(text, range_report::digit_sum_step(text));
-    ASSERT_EQ(problem, "");
+    failures.add(
+        oracle::check_companion(text, range_report::digit_sum_step(text)));
   }
-  for (std::int64_t n : {std::int64_t{INT_MIN}, std::int64_t{INT_MIN} + 1,
-                         std::int64_t{INT_MAX} - 1, std::int64_t{INT_MAX}}) {
+  EXPECT_TRUE(failures.empty()) << failures.summary();
+}
+
+// Beyond a million, a fixed sample of every length up to INT_MAX's, of
+// either sign, and the ends of the 32-bit range: a slip that touches only
+// long numbers shows here in seconds, before the check of every 32-bit
+// integer.
+TEST(DigitSumStep, ExactOnASampleOfLongerNumbers) {
+  constexpr int kPerLength = 100'000;
+  std::mt19937 random(20261221);  // its output is the same everywhere
+  std::vector<std::int64_t> sample = {INT_MIN, std::int64_t{INT_MIN} + 1,
+                                      std::int64_t{INT_MAX} - 1, INT_MAX};
+  for (std::int64_t low = 1'000'000; low <= INT_MAX; low *= 10) {
+    const std::int64_t high = std::min<std::int64_t>(low * 10 - 1, INT_MAX);
+    const auto span = static_cast<std::uint64_t>(high - low + 1);
+    for (int k = 0; k < kPerLength; ++k) {
+      const std::int64_t n =
+          low + static_cast<std::int64_t>(
+                    ((std::uint64_t{random()} << 32) | random()) % span);
+      sample.push_back(n);
+      sample.push_back(-n);
+    }
+  }
+  oracle::FailureList failures;
+  for (std::int64_t n : sample) {
     const std::string text = std::to_string(n);
-    EXPECT_EQ(oracle::check_companion(text, range_report::digit_sum_step(text)),
-              "");
+    failures.add(
+        oracle::check_companion(text, range_report::digit_sum_step(text)));
   }
+  EXPECT_TRUE(failures.empty()) << failures.summary();
 }
 
 // A text of `count` copies of `digit` between `head` and `tail`.
@@ -118,12 +121,18 @@ TEST(DigitSumStep, LongTextsOfEveryShape) {
       {"1 then eights", long_text("1", kDigits, '8'),
        long_text("1", kDigits - 3, '8', "799")},
   };
+  oracle::FailureList failures;
   for (const Case& c : cases) {
     const std::string result = range_report::digit_sum_step(c.input);
-    EXPECT_EQ(difference(result, c.expected), "")
-        << c.shape << ", " << c.input.size() << " characters";
-    EXPECT_EQ(oracle::check_companion(c.input, result), "") << c.shape;
+    const std::string worked_out = difference(result, c.expected);
+    const std::string account = oracle::check_companion(c.input, result);
+    if (!worked_out.empty() || !account.empty()) {
+      failures.add(
+          std::string(c.shape) + ", " + std::to_string(c.input.size()) +
+          " characters: " + (worked_out.empty() ? account : worked_out));
+    }
   }
+  EXPECT_TRUE(failures.empty()) << failures.summary();
 }
 
 TEST(DigitSumStep, HeadroomDoesNotOverflowOnVeryLongText) {

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "digit_sum_oracle.h"
-#include "range_report/digit_sum_step.h"
+#include "failure_list.h"
 
 namespace {
 
@@ -299,33 +299,51 @@ const Outcome& normal_run() {
   return outcome;
 }
 
-TEST(RangeReport, EveryLineIsACompanionInOrder) {
+TEST(RangeReport, EveryLineIsExactlyItsCompanionInOrder) {
   const Outcome& outcome = normal_run();
   EXPECT_TRUE(exited_with(outcome, 0));
   EXPECT_EQ(outcome.stderr_text, "");
   const std::vector<std::string> lines = lines_of(outcome.stdout_text);
   ASSERT_EQ(lines.size(), 241U);
+  oracle::FailureList failures;
   for (std::int32_t n = -120; n <= 120; ++n) {
     const std::string& line = lines[static_cast<std::size_t>(n + 120)];
-    const std::string companion = companion_on(line, n);
-    ASSERT_NE(companion, "") << "line for " << n << ": " << line;
-    EXPECT_EQ(oracle::check_companion(std::to_string(n), companion), "");
-    EXPECT_EQ(companion, range_report::digit_sum_step(std::to_string(n)));
+    const std::string text = std::to_string(n);
+    const std::string expected = text + ": " + oracle::expected_companion(text);
+    if (line != expected) {
+      failures.add("line " + std::to_string(n + 121) + " is \"" +
+                   oracle::escaped(line) + "\", expected \"" + expected + "\"");
+    }
   }
+  EXPECT_TRUE(failures.empty()) << failures.summary();
 }
 
 TEST(RangeReport, CitedLines) {
   const std::vector<std::string> lines = lines_of(normal_run().stdout_text);
   ASSERT_EQ(lines.size(), 241U);
-  EXPECT_EQ(lines.front(), "-120: -121");
-  EXPECT_EQ(lines[1], "-119: -129");
-  EXPECT_EQ(lines[2], "-118: -119");
-  EXPECT_EQ(lines.back(), "120: 112");
+  oracle::FailureList failures;
+  const struct {
+    std::size_t index;
+    const char* line;
+  } placed[] = {{0, "-120: -121"},
+                {1, "-119: -129"},
+                {2, "-118: -119"},
+                {240, "120: 112"}};
+  for (const auto& p : placed) {
+    if (lines[p.index] != p.line) {
+      failures.add("line " + std::to_string(p.index + 1) + " is \"" +
+                   oracle::escaped(lines[p.index]) + "\", expected \"" +
+                   p.line + "\"");
+    }
+  }
   const std::set<std::string> all(lines.begin(), lines.end());
   for (const char* line : {"-9: -19", "-1: -2", "0: -1", "1: -2", "9: -19",
                            "10: 2", "18: -19", "99: -199", "100: 20"}) {
-    EXPECT_EQ(all.count(line), 1U) << line;
+    if (all.count(line) != 1) {
+      failures.add("no line \"" + std::string(line) + "\"");
+    }
   }
+  EXPECT_TRUE(failures.empty()) << failures.summary();
 }
 
 TEST(RangeReport, CompanionKindsAreCountedAsExpected) {

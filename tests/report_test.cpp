@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "digit_sum_oracle.h"
+#include "failure_list.h"
 
 namespace {
 
@@ -65,16 +65,19 @@ TEST(WriteReport, EachFlushCarriesExactlyTheLineJustEnded) {
   ASSERT_TRUE(range_report::write_report(out));
   EXPECT_EQ(buffer.pending, "") << "left unflushed when the report ended";
   ASSERT_EQ(buffer.synced.size(), 241U);
+  oracle::FailureList failures;
   for (std::int32_t n = -120; n <= 120; ++n) {
     const std::string& load = buffer.synced[static_cast<std::size_t>(n + 120)];
-    const std::string prefix = std::to_string(n) + ": ";
-    ASSERT_EQ(std::count(load.begin(), load.end(), '\n'), 1) << load;
-    ASSERT_EQ(load.back(), '\n') << load;
-    ASSERT_EQ(load.compare(0, prefix.size(), prefix), 0) << load;
-    const std::string companion =
-        load.substr(prefix.size(), load.size() - prefix.size() - 1);
-    EXPECT_EQ(oracle::check_companion(std::to_string(n), companion), "");
+    const std::string text = std::to_string(n);
+    const std::string expected =
+        text + ": " + oracle::expected_companion(text) + "\n";
+    if (load != expected) {
+      failures.add("flush " + std::to_string(n + 121) + " carried \"" +
+                   oracle::escaped(load) + "\", expected \"" +
+                   oracle::escaped(expected) + "\"");
+    }
   }
+  EXPECT_TRUE(failures.empty()) << failures.summary();
 }
 
 // A line handed over in one call reaches an unbuffered descriptor in one

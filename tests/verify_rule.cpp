@@ -1,7 +1,8 @@
-// Checks the digit-sum step of every 32-bit integer against independent
-// expectations, with a worker for each CPU the process may run on. Prints the
-// first violations and exits 1 if there are any, or if it did not check exactly
-// 2^32 integers; otherwise ends with "verified 4294967296 integers, 0
+// Checks that the digit-sum step of every 32-bit integer is exactly the
+// companion worked out independently (oracle::check_companion), with a
+// worker for each CPU the process may run on. Prints the first violations
+// and exits 1 if there are any, or if it did not check exactly 2^32
+// integers; otherwise ends with "verified 4294967296 integers, 0
 // violations".
 
 #include <sched.h>

@@ -1,7 +1,8 @@
 // libFuzzer target for the digit-sum step rule. Each input is used twice:
-// as raw bytes, which must give either a checked companion or, for a text
-// that is not a decimal text, the empty string; and turned into a decimal
-// text of any length and either sign, whose companion is checked.
+// as raw bytes, which must give either exactly the companion worked out
+// independently or, for a text that is not a decimal text, the empty
+// string; and turned into a decimal text of any length and either sign,
+// whose companion must be exactly the one worked out.
 
 #include <cstddef>
 #include <cstdint>

@@ -107,18 +107,104 @@ bool positive_less(std::string_view a, std::string_view b) {
 
 namespace {
 
-// A text as an account shows it: whole when short, and otherwise its ends
-// and its length, so that a failure on a text of a million digits does not
-// print megabytes.
+// A non-negative integer of any size, held by place value: digit(e) is the
+// digit worth 10^e. Sums and differences of powers of ten carry and borrow
+// as arithmetic does, and its text is made from its value alone.
+class PlaceValues {
+ public:
+  // REQUIRES: digits is a non-negative decimal text.
+  explicit PlaceValues(std::string_view digits)
+      : digits_(digits.rbegin(), digits.rend()) {
+    for (char& d : digits_) d = static_cast<char>(d - '0');
+  }
+
+  std::uint64_t size() const { return digits_.size(); }
+  std::uint64_t digit(std::uint64_t e) const {
+    return e < digits_.size() ? static_cast<std::uint64_t>(digits_[e]) : 0;
+  }
+
+  // Adds 10^e.
+  void add_power(std::uint64_t e) {
+    for (;; ++e) {
+      if (e == digits_.size()) digits_.push_back(0);
+      if (++digits_[e] < 10) return;
+      digits_[e] = 0;
+    }
+  }
+
+  // Subtracts 10^e.
+  // REQUIRES: the value is at least 10^e.
+  void subtract_power(std::uint64_t e) {
+    for (; digits_[e] == 0; ++e) digits_[e] = 9;
+    --digits_[e];
+  }
+
+  // The value's decimal text: no leading zero, "0" for zero.
+  std::string text() const {
+    std::uint64_t top = digits_.size();
+    while (top > 1 && digits_[top - 1] == 0) --top;
+    std::string out;
+    out.reserve(top);
+    while (top-- > 0) out.push_back(static_cast<char>('0' + digits_[top]));
+    return out;
+  }
+
+ private:
+  std::string digits_;  // digit values, the units first
+};
+
+std::uint64_t pivot_of(const PlaceValues& value) {
+  std::uint64_t room_below = 0;  // raises the digits below 10^e can take
+  for (std::uint64_t e = 1; e < value.size(); ++e) {
+    room_below += 9 - value.digit(e - 1);
+    if (value.digit(e) != 0 && room_below >= 2) return e;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::uint64_t pivot_exponent(std::string_view digits) {
+  return pivot_of(PlaceValues(digits));
+}
+
+std::string expected_companion(std::string_view input) {
+  const std::string_view digits = magnitude(input);
+  if (input[0] != '-') {
+    PlaceValues value(digits);
+    if (const std::uint64_t a = pivot_of(value); a != 0) {
+      value.subtract_power(a);
+      // Each raise adds the largest power of ten below 10^a that it can
+      // without a carry: the highest exponent whose digit is below 9.
+      int raises = 2;
+      for (std::uint64_t e = a; raises > 0 && e-- > 0;) {
+        for (; raises > 0 && value.digit(e) < 9; --raises) value.add_power(e);
+      }
+      return value.text();
+    }
+  }
+  std::string companion(1, '-');
+  companion += smallest_above_with_digit_sum(digits, digit_sum(digits) + 1);
+  return companion;
+}
+
+namespace {
+
+// Texts longer than this are shown by their ends and their length, so
+// that a failure on a text of a million digits does not print megabytes.
+constexpr std::size_t kShownWhole = 40;
+
+bool abbreviated(std::string_view text) { return text.size() > kShownWhole; }
+
+// A text as an account shows it.
 std::string shown(std::string_view text) {
-  constexpr std::size_t kWhole = 40;
   constexpr std::size_t kEnd = 12;
-  if (text.size() <= kWhole) return std::string(text);
-  std::string abbreviated(text.substr(0, kEnd));
-  abbreviated.append("...").append(text.substr(text.size() - kEnd));
-  abbreviated.append(" (").append(std::to_string(text.size()));
-  abbreviated.append(" characters)");
-  return abbreviated;
+  if (!abbreviated(text)) return std::string(text);
+  std::string abbreviation(text.substr(0, kEnd));
+  abbreviation.append("...").append(text.substr(text.size() - kEnd));
+  abbreviation.append(" (").append(std::to_string(text.size()));
+  abbreviation.append(" characters)");
+  return abbreviation;
 }
 
 // Where `result` first differs from `expected`, for an account.
@@ -133,34 +219,38 @@ std::string first_difference(std::string_view result,
 }  // namespace
 
 std::string check_companion(std::string_view input, std::string_view result) {
-  const auto fail = [&](std::string_view what) {
-    std::string message("input ");
-    message.append(shown(input)).append(" gave \"").append(shown(result));
-    message.append("\": ").append(what);
-    return message;
-  };
-  if (!is_decimal_text(result)) return fail("not a decimal text");
-  const std::string_view digits = magnitude(input);
-  const std::uint64_t sum = digit_sum(input) + 1;
-  if (digit_sum(result) != sum) {
-    return fail("digit sum " + std::to_string(digit_sum(result)) +
-                ", expected " + std::to_string(sum));
-  }
+  const std::string expected = expected_companion(input);
+  if (result == expected) return std::string();
 
-  const bool negative = input[0] == '-';
-  if (negative || !some_smaller_has_digit_sum(digits, sum)) {
-    std::string expected(1, '-');
-    expected += smallest_above_with_digit_sum(digits, sum);
-    if (result != expected) {
-      return fail("expected " + shown(expected) + ", " +
-                  first_difference(result, expected));
-    }
-    return std::string();
+  std::string message("input ");
+  message.append(shown(input)).append(" gave \"").append(shown(result));
+  message.append("\", expected \"").append(shown(expected)).append("\": ");
+  // The first property of every companion that the result breaks says why
+  // it is wrong; a result that keeps them all is another number than the
+  // rule's own choice.
+  const std::uint64_t sum = digit_sum(input) + 1;
+  if (!is_decimal_text(result)) {
+    message.append("not a decimal text");
+  } else if (digit_sum(result) != sum) {
+    message.append("digit sum " + std::to_string(digit_sum(result)) + ", not " +
+                   std::to_string(sum));
+  } else if (input[0] == '-') {
+    message.append("not the negation of the next larger magnitude");
+  } else if (!some_smaller_has_digit_sum(magnitude(input), sum)) {
+    message.append(
+        "nothing below the input has that digit sum, so not the negation "
+        "of the next number above it");
+  } else if (result[0] == '-' || !positive_less(result, input)) {
+    message.append("not a positive number below the input");
+  } else {
+    message.append(
+        "a smaller number with that digit sum, but not the one the pivot "
+        "gives");
   }
-  if (result[0] == '-' || result == "0" || !positive_less(result, input)) {
-    return fail("expected a positive number below the input");
+  if (abbreviated(expected) || abbreviated(result)) {
+    message.append("; ").append(first_difference(result, expected));
   }
-  return std::string();
+  return message;
 }
 
 }  // namespace oracle

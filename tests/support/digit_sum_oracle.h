@@ -1,6 +1,8 @@
-// Independent expectations for the digit-sum step rule, computed digit by
-// digit from what a companion must be rather than by the rule's own edits.
-// Every function runs in time linear in the length of its text.
+// Independent expectations for the digit-sum step rule. The companion a
+// rule must give is worked out on n's value, by place values and closed
+// forms, never by editing n's text as the rule does; the properties every
+// companion has then say why a wrong one is wrong. Every function runs in
+// time linear in the length of its text.
 
 #ifndef RANGE_REPORT_TESTS_DIGIT_SUM_ORACLE_H_
 #define RANGE_REPORT_TESTS_DIGIT_SUM_ORACLE_H_
@@ -32,8 +34,24 @@ bool some_smaller_has_digit_sum(std::string_view digits, std::uint64_t sum);
 // True when a and b are decimal texts of positive integers with a < b.
 bool positive_less(std::string_view a, std::string_view b);
 
-// Empty when `result` is a valid companion of the decimal text `input`;
-// otherwise a one-line account of what is wrong and what was expected.
+// The exponent e of the pivot of n >= 0, the digit worth 10^e that the
+// rule lowers: the smallest e >= 1 whose digit is not 0 and whose lower
+// digits can take two raises between them (the sum of 9 minus each is at
+// least 2). 0 when there is none, as for every one-digit n.
+// REQUIRES: digits is a non-negative decimal text.
+std::uint64_t pivot_exponent(std::string_view digits);
+
+// The decimal text of the companion of the decimal text `input`. For
+// n >= 0 with a pivot at exponent a: n - 10^a + 10^b + 10^c, where b >= c
+// are the largest exponents below a whose digits take the raises without
+// a carry (b == c when that digit is below 8). Otherwise the negation of
+// the smallest integer above |n| with a digit sum one higher.
+// REQUIRES: is_decimal_text(input).
+std::string expected_companion(std::string_view input);
+
+// Empty when `result` is exactly expected_companion(input); otherwise a
+// one-line account: the input, what it gave, what was expected, and which
+// property of every companion the result breaks, if any.
 // REQUIRES: is_decimal_text(input).
 std::string check_companion(std::string_view input, std::string_view result);
 
