@@ -147,13 +147,11 @@ void open_as(int fd, const char* path, int flags) {
 // Sets up the child's descriptors and signals, then execs the program.
 // Only async-signal-safe calls: it runs between fork and exec.
 [[noreturn]] void exec_program(const Launch& run, int out_write, int err_write,
-                               int guard_write, int guard_library, char** argv,
-                               char** envp) {
+                               int guard_write, char** argv, char** envp) {
   if (dup2(err_write, STDERR_FILENO) < 0) _exit(127);
-  // The guard's descriptors stay open across exec, under their own numbers.
-  if (fcntl(guard_write, F_SETFD, 0) != 0 ||
-      fcntl(guard_library, F_SETFD, 0) != 0) {
-    child_fails("cannot pass on the guard's descriptors\n");
+  // The guard's descriptor stays open across exec, under its own number.
+  if (fcntl(guard_write, F_SETFD, 0) != 0) {
+    child_fails("cannot pass on the guard's descriptor\n");
   }
   // A child that hangs must not outlive a test that ctest has timed out.
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
@@ -205,6 +203,51 @@ void open_as(int fd, const char* path, int flags) {
   child_fails("cannot exec range_report\n");
 }
 
+// The guard's path as LD_PRELOAD can take it. The dynamic linker splits
+// LD_PRELOAD at spaces and colons, which the build folder's path may hold:
+// such a path is reached through a link in a fresh folder of its own, made
+// where the path holds neither. No /proc is needed, so the tests run in a
+// chroot or a sandbox without one.
+class PreloadableGuard {
+ public:
+  PreloadableGuard() {
+    const std::string guard = STDOUT_GUARD_PATH;
+    if (guard.find_first_of(" :") == std::string::npos) {
+      path_ = guard;
+      return;
+    }
+    std::string folder = "/tmp/range_report_guard.XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr) {
+      ADD_FAILURE() << "cannot make " << folder << ": " << std::strerror(errno);
+      return;
+    }
+    folder_ = folder;
+    path_ = folder + "/stdout_guard.so";
+    if (symlink(guard.c_str(), path_.c_str()) != 0) {
+      ADD_FAILURE() << "cannot link " << path_ << " to " << guard << ": "
+                    << std::strerror(errno);
+    }
+  }
+  ~PreloadableGuard() {
+    if (folder_.empty()) return;
+    unlink(path_.c_str());
+    rmdir(folder_.c_str());
+  }
+  PreloadableGuard(const PreloadableGuard&) = delete;
+  PreloadableGuard& operator=(const PreloadableGuard&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string folder_;  // the link's folder, when there is one
+  std::string path_;
+};
+
+const PreloadableGuard& preloadable_guard() {
+  static const PreloadableGuard guard;
+  return guard;
+}
+
 // Standard output is a pipe in packet mode, so that every write the child
 // makes arrives as one read of its own, and with room for only a page, so
 // that a reader that stops early finds the child still writing, not done.
@@ -222,16 +265,11 @@ Outcome run_program(const Launch& run) {
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
-  // The dynamic linker splits LD_PRELOAD at spaces, which the guard's path
-  // may hold, so the guard is preloaded through a descriptor open on it.
   // In a sanitizer build the preload comes before the sanitizer's runtime,
   // which the runtime accepts only when told to.
-  const int guard_library = open(STDOUT_GUARD_PATH, O_RDONLY | O_CLOEXEC);
-  EXPECT_GE(guard_library, 0)
-      << STDOUT_GUARD_PATH << ": " << std::strerror(errno);
   std::vector<std::string> env_text = run.env;
   env_text.insert(env_text.end(),
-                  {"LD_PRELOAD=/proc/self/fd/" + std::to_string(guard_library),
+                  {"LD_PRELOAD=" + preloadable_guard().path(),
                    "STDOUT_GUARD_FD=" + std::to_string(guard[1]),
                    "ASAN_OPTIONS=verify_asan_link_order=0"});
   std::vector<char*> envp;
@@ -240,11 +278,9 @@ Outcome run_program(const Launch& run) {
 
   const pid_t pid = fork();
   if (pid == 0) {
-    exec_program(run, out[1], err[1], guard[1], guard_library, argv.data(),
-                 envp.data());
+    exec_program(run, out[1], err[1], guard[1], argv.data(), envp.data());
   }
   EXPECT_GT(pid, 0) << std::strerror(errno);
-  close(guard_library);
   close(out[1]);
   close(err[1]);
   close(guard[1]);
