@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Configures with a multi-config generator (Ninja Multi-Config) and checks
-# what the README says of it: plain ctest -C Release keeps to the everyday
-# tests, and with -DRANGE_REPORT_EXHAUSTIVE=ON, ctest -C Release
-# -L exhaustive runs the check of every 32-bit integer. Only the listings
-# are read, so nothing is built.
+# Configures and builds with a multi-config generator (Ninja Multi-Config)
+# and checks what the README says of it:
+#  - ctest -C CONFIG runs CONFIG's own programs and no other's: with only
+#    Debug built, ctest -C Release fails, its tests not built, and once
+#    both are built, each lists only the programs of its own folder and
+#    passes;
+#  - ctest -C Release keeps to the everyday tests, and ctest -C Exhaustive
+#    is an error that runs nothing, Exhaustive being none of the
+#    generator's configurations;
+#  - with -DRANGE_REPORT_EXHAUSTIVE=ON, ctest -C Release -L exhaustive
+#    lists the check of every 32-bit integer.
 #   bash tests/packaging/multi_config.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -13,18 +19,59 @@ fail() {
   echo "multi-config: $*" >&2
   exit 1
 }
+build=$work/build
 
+# quietly COMMAND...: runs COMMAND with its output kept aside, and shows
+# the output's end if it fails.
+quietly() {
+  "$@" >"$work/output" 2>&1 || {
+    local status=$?
+    tail -n 40 "$work/output" >&2
+    return "$status"
+  }
+}
 # listed ARGUMENT...: the names of the tests that ctest in the build lists
 # with the given arguments, one a line.
-listed() { bash tests/ctest_listing.sh "$work/build" names "$@"; }
-cmake -S . -B "$work/build" -G "Ninja Multi-Config" -DBUILD_TESTING=ON \
-  >/dev/null
+listed() { bash tests/ctest_listing.sh "$build" names "$@"; }
+# programs CONFIG: the GoogleTest programs that ctest -C CONFIG runs.
+programs() {
+  bash tests/ctest_listing.sh "$build" gtest -C "$1" | cut -f1 | sort -u
+}
+
+quietly cmake -S . -B "$build" -G "Ninja Multi-Config" -DBUILD_TESTING=ON
+quietly cmake --build "$build" --config Debug
+if ctest --test-dir "$build" -C Release >"$work/release.txt" 2>&1; then
+  fail "with only Debug built, ctest -C Release passed:" \
+    "$(grep -m3 'tests passed' "$work/release.txt")"
+fi
+grep -q '_NOT_BUILT' "$work/release.txt" ||
+  fail "with only Debug built, ctest -C Release failed without saying" \
+    "that its tests are not built: $(tail -n 5 "$work/release.txt")"
+quietly cmake --build "$build" --config Release
+for config in Debug Release; do
+  found=$(programs "$config")
+  [ -n "$found" ] || fail "ctest -C $config lists no GoogleTest program"
+  others=$(grep -vF "$build/tests/$config/" <<<"$found" || true)
+  [ -z "$others" ] ||
+    fail "ctest -C $config runs programs of another configuration: $others"
+  quietly ctest --test-dir "$build" -C "$config" ||
+    fail "ctest -C $config failed"
+done
 [ -z "$(listed -C Release -L exhaustive)" ] ||
   fail "plain ctest -C Release includes the exhaustive check"
-cmake "$work/build" -DRANGE_REPORT_EXHAUSTIVE=ON >/dev/null
+if ctest --test-dir "$build" -C Exhaustive >"$work/exhaustive.txt" 2>&1; then
+  fail "ctest -C Exhaustive passed under a multi-config generator"
+fi
+if grep -q 'Test #' "$work/exhaustive.txt"; then
+  fail "ctest -C Exhaustive ran tests under a multi-config generator:" \
+    "$(grep -m3 'Test #' "$work/exhaustive.txt")"
+fi
+
+quietly cmake "$build" -DRANGE_REPORT_EXHAUSTIVE=ON
 [ "$(listed -C Release -L exhaustive)" = verify_rule ] ||
   fail "with RANGE_REPORT_EXHAUSTIVE=ON, ctest -C Release -L exhaustive" \
     "does not list the exhaustive check"
-echo "multi-config: ctest -C Release keeps to the everyday tests; with" \
-  "RANGE_REPORT_EXHAUSTIVE=ON, ctest -C Release -L exhaustive lists the" \
-  "exhaustive check"
+echo "multi-config: ctest -C Debug and -C Release each run their own" \
+  "programs, and -C Release fails while only Debug is built; ctest -C" \
+  "Exhaustive is an error; with RANGE_REPORT_EXHAUSTIVE=ON, ctest -C" \
+  "Release -L exhaustive lists the exhaustive check"
