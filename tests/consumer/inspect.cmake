@@ -66,7 +66,7 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 if(NOT "range_report_digit_sum_step" IN_LIST ours OR
-    NOT "range_report_warnings" IN_LIST ours)
+    NOT "range_report_base" IN_LIST ours)
   message(FATAL_ERROR "consumer: did not find range_report's targets")
 endif()
 list(JOIN ours " " ours)
