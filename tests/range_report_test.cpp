@@ -42,9 +42,11 @@ struct Launch {
   std::vector<std::string> env;
   Output output = Output::kPipe;
   // With Output::kFile: the file, and the most bytes it may grow to (0: no
-  // limit). Past the limit a write fails with EFBIG, SIGXFSZ being ignored.
+  // limit). Past the limit a write raises SIGXFSZ, or, with the signal
+  // ignored, fails with EFBIG.
   std::string output_file;
   rlim_t output_file_limit = 0;
+  bool sigxfsz_ignored = true;
   Input input = Input::kDevNull;
   // With a pipe: how many writes to take before closing our end.
   std::size_t read_at_most = SIZE_MAX;
@@ -187,7 +189,7 @@ void open_as(int fd, const char* path, int flags) {
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
           child_fails("cannot limit the file size\n");
         }
-        signal(SIGXFSZ, SIG_IGN);
+        signal(SIGXFSZ, run.sigxfsz_ignored ? SIG_IGN : SIG_DFL);
       }
       break;
   }
@@ -461,27 +463,45 @@ TEST(RangeReport, WriteErrorsAreReported) {
 }
 
 // Only the last line's write fails: the file may grow to one byte short of
-// the report, so the last write is cut short and its rest is refused.
-TEST(RangeReport, FailedLastWriteIsReported) {
+// the report, so the last write is cut short and its rest is refused. The
+// program is ended by SIGXFSZ, or reports the failure where it is ignored.
+TEST(RangeReport, WritePastTheFileSizeLimit) {
   const std::string& report = normal_run().stdout_text;
   ASSERT_FALSE(report.empty());
-  std::string path =
-      (std::filesystem::temp_directory_path() / "range_report_test.XXXXXX")
-          .string();
-  const int fd = mkstemp(path.data());
-  ASSERT_GE(fd, 0) << std::strerror(errno);
-  Launch run;
-  run.output = Output::kFile;
-  run.output_file = path;
-  run.output_file_limit = report.size() - 1;
-  const Outcome outcome = run_program(run);
-  const std::string written = read_all(fd);
-  close(fd);
-  unlink(path.c_str());
-  EXPECT_TRUE(exited_with(outcome, 1)) << "status " << outcome.status;
-  EXPECT_EQ(outcome.stderr_text, "range_report: write error: File too large\n");
-  EXPECT_TRUE(written == report.substr(0, report.size() - 1))
-      << written.size() << " bytes written";
+  struct Case {
+    bool sigxfsz_ignored;
+    int signal;  // 0: the program exits with status 1 instead
+    const char* message;
+  } const cases[] = {
+      {false, SIGXFSZ, ""},
+      {true, 0, "range_report: write error: File too large\n"},
+  };
+  for (const Case& c : cases) {
+    std::string path =
+        (std::filesystem::temp_directory_path() / "range_report_test.XXXXXX")
+            .string();
+    const int fd = mkstemp(path.data());
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    Launch run;
+    run.output = Output::kFile;
+    run.output_file = path;
+    run.output_file_limit = report.size() - 1;
+    run.sigxfsz_ignored = c.sigxfsz_ignored;
+    const Outcome outcome = run_program(run);
+    const std::string written = read_all(fd);
+    close(fd);
+    unlink(path.c_str());
+    if (c.signal != 0) {
+      EXPECT_TRUE(WIFSIGNALED(outcome.status) &&
+                  WTERMSIG(outcome.status) == c.signal)
+          << "status " << outcome.status;
+    } else {
+      EXPECT_TRUE(exited_with(outcome, 1)) << "status " << outcome.status;
+    }
+    EXPECT_EQ(outcome.stderr_text, c.message);
+    EXPECT_TRUE(written == report.substr(0, report.size() - 1))
+        << written.size() << " bytes written";
+  }
 }
 
 // The guard, preloaded into every run, also says when it saw the close:
