@@ -6,10 +6,10 @@
 # program, whose report is what REFERENCE (an already tested build of it)
 # prints, and its man page. A build type that is given (Debian's None) must
 # get no optimisation of ours.
-#   bash tests/packaging/plain_build.sh REFERENCE
+#   bash .ci/build_checks/plain_build.sh REFERENCE
 set -euo pipefail
 [ $# -eq 1 ] || {
-  echo "usage: bash tests/packaging/plain_build.sh REFERENCE" >&2
+  echo "usage: bash .ci/build_checks/plain_build.sh REFERENCE" >&2
   exit 2
 }
 reference=$(realpath "$1")
@@ -29,7 +29,7 @@ cmake -S . -B "$work/build" -DBUILD_TESTING=OFF \
 cmake --build "$work/build" --parallel
 DESTDIR="$work/root" cmake --install "$work/build" --prefix /usr
 
-bash tests/packaging/optimisation.sh "$work/build" optimised
+bash .ci/build_checks/optimisation.sh "$work/build" optimised
 # The build asks for no -Werror. Whether CI=true or the project itself
 # brings it in, a packager's build must not get it.
 werror=$(grep -m 1 -E -e '-Werror([" ]|$)' \
@@ -55,7 +55,7 @@ cmp "$work/reference.txt" "$work/report.txt" ||
 
 cmake -S . -B "$work/none" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-bash tests/packaging/optimisation.sh "$work/none" unoptimised
+bash .ci/build_checks/optimisation.sh "$work/none" unoptimised
 echo "plain build: optimised, without -Werror;" \
   "installs only the program, whose report is as tested, and its man page;" \
   "build type None stays unoptimised"

@@ -4,7 +4,7 @@
 # gtest_discover_tests disables a GoogleTest DISABLED_ test. With
 # WHAT=gtest, for each that runs a GoogleTest executable with a filter, as
 # gtest_discover_tests registers them, "executable<TAB>filter". Read as
-# JSON, a path with spaces stays whole. tests/ctest_listing.sh runs it.
+# JSON, a path with spaces stays whole. ctest_listing.sh runs it.
 #   cmake -DLISTING=file -DOUT=file -DWHAT=names|disabled|gtest \
 #     -P ctest_listing.cmake
 cmake_minimum_required(VERSION 3.25)

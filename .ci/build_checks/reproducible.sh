@@ -9,7 +9,7 @@
 # first file that differs is named. The copies hold the tracked files as
 # they are in the work tree. With --compare it only compares two staged
 # trees, as it compares its own two.
-#   bash tests/packaging/reproducible.sh [--compare STAGE1 STAGE2]
+#   bash .ci/build_checks/reproducible.sh [--compare STAGE1 STAGE2]
 set -euo pipefail
 fail() {
   echo "reproducible: $*" >&2
@@ -33,12 +33,12 @@ compare() {
 }
 files() { (cd "$1" && find . ! -type d | sort); }
 if [ "${1-}" = --compare ]; then
-  [ $# -eq 3 ] || fail "usage: bash tests/packaging/reproducible.sh" \
+  [ $# -eq 3 ] || fail "usage: bash .ci/build_checks/reproducible.sh" \
     "[--compare STAGE1 STAGE2]"
   compare "$2" "$3"
   exit 0
 fi
-[ $# -eq 0 ] || fail "usage: bash tests/packaging/reproducible.sh" \
+[ $# -eq 0 ] || fail "usage: bash .ci/build_checks/reproducible.sh" \
   "[--compare STAGE1 STAGE2]"
 
 cd "$(dirname "$0")/../.."

@@ -7,7 +7,7 @@
 # compiles, range_report's targets are all named for it (inspect.cmake),
 # its tests are its own two, and its install installs nothing of
 # range_report's.
-#   bash tests/consumer/check.sh
+#   bash .ci/build_checks/consumer/check.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)

@@ -10,7 +10,7 @@
 #    generator's configurations;
 #  - with -DRANGE_REPORT_EXHAUSTIVE=ON, ctest -C Release -L exhaustive
 #    lists the check of every 32-bit integer.
-#   bash tests/packaging/multi_config.sh
+#   bash .ci/build_checks/multi_config.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 work=$(mktemp -d)
@@ -32,10 +32,10 @@ quietly() {
 }
 # listed ARGUMENT...: the names of the tests that ctest in the build lists
 # with the given arguments, one a line.
-listed() { bash tests/ctest_listing.sh "$build" names "$@"; }
+listed() { bash .ci/build_checks/ctest_listing.sh "$build" names "$@"; }
 # programs CONFIG: the GoogleTest programs that ctest -C CONFIG runs.
 programs() {
-  bash tests/ctest_listing.sh "$build" gtest -C "$1" | cut -f1 | sort -u
+  bash .ci/build_checks/ctest_listing.sh "$build" gtest -C "$1" | cut -f1 | sort -u
 }
 
 quietly cmake -S . -B "$build" -G "Ninja Multi-Config" -DBUILD_TESTING=ON

@@ -2,7 +2,7 @@
 # (DISABLED, a ;-separated list of names), or a GoogleTest test whose JSON
 # report (RESULTS, the folder that GTEST_OUTPUT=json: named) says it did
 # not complete, as when it skipped. Fails too when the reports hold no
-# test, since then nothing was checked. tests/all_ran.sh runs it.
+# test, since then nothing was checked. all_tests_ran.sh runs it.
 #   cmake -DDISABLED=a;b -DRESULTS=folder -P all_ran.cmake
 cmake_minimum_required(VERSION 3.25)
 

@@ -4,7 +4,7 @@
 # once with g++, whose build then runs plain ctest as a package build does,
 # and once with clang++. Plain ctest must run the everyday tests only; the
 # check of every 32-bit integer runs only when asked for.
-#   bash tests/packaging/debian_build.sh
+#   bash .ci/build_checks/debian_build.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 work=$(mktemp -d)
@@ -35,7 +35,7 @@ build=$work/g++
 # The exhaustive tests that ctest lists in the g++ build with the given
 # arguments, one name a line, from its listing read as JSON.
 exhaustive_tests() {
-  bash tests/ctest_listing.sh "$build" names -L exhaustive "$@"
+  bash .ci/build_checks/ctest_listing.sh "$build" names -L exhaustive "$@"
 }
 [ -z "$(exhaustive_tests)" ] || fail "plain ctest includes the exhaustive check"
 [ "$(exhaustive_tests -C Exhaustive)" = verify_rule ] ||

@@ -4,14 +4,14 @@
 # flag of every such compile optimises (-O2, -O3, -Os or -Ofast);
 # "unoptimised" requires that none does. Fails, quoting the first compile
 # that does not fit, or when it finds no compile of the program's sources.
-#   bash tests/packaging/optimisation.sh BUILD optimised|unoptimised
+#   bash .ci/build_checks/optimisation.sh BUILD optimised|unoptimised
 set -euo pipefail
 fail() {
   echo "optimisation: $*" >&2
   exit 1
 }
 [ $# -eq 2 ] ||
-  fail "usage: bash tests/packaging/optimisation.sh BUILD optimised|unoptimised"
+  fail "usage: bash .ci/build_checks/optimisation.sh BUILD optimised|unoptimised"
 build=$1 expected=$2
 [[ $expected == optimised || $expected == unoptimised ]] ||
   fail "expected 'optimised' or 'unoptimised', not '$expected'"

@@ -3,13 +3,13 @@
 # bench/) in a build folder carries each FLAG, from the compile commands it
 # exported. Fails, naming the first compile and the flag it lacks, or when
 # it finds no compile of the project's sources.
-#   bash tests/packaging/flags.sh BUILD FLAG...
+#   bash .ci/build_checks/flags.sh BUILD FLAG...
 set -euo pipefail
 fail() {
   echo "flags: $*" >&2
   exit 1
 }
-[ $# -ge 2 ] || fail "usage: bash tests/packaging/flags.sh BUILD FLAG..."
+[ $# -ge 2 ] || fail "usage: bash .ci/build_checks/flags.sh BUILD FLAG..."
 build=$1
 shift
 commands=$build/compile_commands.json

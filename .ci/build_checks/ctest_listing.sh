@@ -3,10 +3,10 @@
 # arguments, read from its JSON listing: the tests' names (names), the
 # names of those it disables (disabled), or "executable<TAB>filter" for
 # each test that runs a GoogleTest executable with a filter (gtest).
-#   bash tests/ctest_listing.sh BUILD names|disabled|gtest [CTEST_ARGUMENT...]
+#   bash .ci/build_checks/ctest_listing.sh BUILD names|disabled|gtest [CTEST_ARGUMENT...]
 set -euo pipefail
 [ $# -ge 2 ] || {
-  echo "usage: bash tests/ctest_listing.sh BUILD names|disabled|gtest" \
+  echo "usage: bash .ci/build_checks/ctest_listing.sh BUILD names|disabled|gtest" \
     "[CTEST_ARGUMENT...]" >&2
   exit 2
 }
