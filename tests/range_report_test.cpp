@@ -38,6 +38,7 @@ enum class Output { kPipe, kDevFull, kClosed, kFile };
 enum class Input { kDevNull, kDevZero, kClosed };
 
 struct Launch {
+  std::string program = RANGE_REPORT_PATH;
   std::vector<std::string> args;
   std::vector<std::string> env;
   Output output = Output::kPipe;
@@ -201,8 +202,8 @@ void open_as(int fd, const char* path, int flags) {
   if (run.close_of_stdout_fails && !fail_closes_of_standard_output()) {
     child_fails("cannot install the seccomp filter\n");
   }
-  execve(RANGE_REPORT_PATH, argv, envp);
-  child_fails("cannot exec range_report\n");
+  execve(run.program.c_str(), argv, envp);
+  child_fails("cannot exec the program\n");
 }
 
 // The guard's path as LD_PRELOAD can take it. The dynamic linker splits
@@ -262,7 +263,7 @@ Outcome run_program(const Launch& run) {
   EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
   EXPECT_EQ(pipe2(guard, O_CLOEXEC), 0);
 
-  std::vector<std::string> argv_text = {RANGE_REPORT_PATH};
+  std::vector<std::string> argv_text = {run.program};
   argv_text.insert(argv_text.end(), run.args.begin(), run.args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
@@ -527,41 +528,52 @@ TEST(RangeReport, FailedCloseIsReportedAfterTheWholeReport) {
   EXPECT_TRUE(outcome.stdout_text == normal_run().stdout_text);
 }
 
-// A locale whose C library messages are translated, when this machine has
-// one: under it a translated program would say "write error" differently.
-std::string translated_locale() {
-  const std::string english = std::strerror(ENOSPC);
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"}) {
-    if (locale_t l = newlocale(LC_ALL_MASK, name, nullptr)) {
-      const bool translated = english != strerror_l(ENOSPC, l);
-      freelocale(l);
-      if (translated) return name;
-    }
-  }
-  return "";
-}
-
-// Where RANGE_REPORT_TEST_NEEDS_LOCALE is set, as in CI, a machine
-// without the translated locale fails this test instead of skipping it.
+// Under the German locale that the build made in its own folder
+// (TEST_LOCALES), a program that asks for the locale gets the C library's
+// German messages, as translated_message shows, while range_report's
+// message stays in English. Where RANGE_REPORT_TEST_NEEDS_LOCALE is set,
+// as in CI, a machine that cannot show this fails the test instead of
+// skipping it.
 TEST(RangeReport, WriteErrorIsNotTranslated) {
-  const std::string locale = translated_locale();
-  if (locale.empty()) {
-    constexpr const char* kHow =
-        "no locale with translated messages here; it needs Debian's "
-        "locales and libc-l10n, and de_DE.UTF-8 UTF-8 in /etc/locale.gen, "
-        "made by locale-gen";
+  const auto cannot_show = [](const std::string& why) {
+    const std::string how =
+        why +
+        ", so the untranslated message cannot be shown; it needs Debian's "
+        "locales (for localedef's sources, from which the build makes the "
+        "German locale) and libc-l10n (the German messages)";
     if (std::getenv("RANGE_REPORT_TEST_NEEDS_LOCALE") != nullptr) {
-      FAIL() << kHow;
+      ADD_FAILURE() << how;
+    } else {
+      GTEST_SKIP() << how;
     }
-    GTEST_SKIP() << kHow;
+  };
+  const std::string locales = TEST_LOCALES;
+  if (locales.empty()) {
+    return cannot_show("the build made no German locale");
   }
+  const std::vector<std::string> german = {"LOCPATH=" + locales,
+                                           "LC_ALL=de_DE.UTF-8",
+                                           "LANG=de_DE.UTF-8", "LANGUAGE=de"};
+  Launch asks;
+  asks.program = TRANSLATED_MESSAGE_PATH;
+  asks.env = german;
+  const Outcome translated = run_program(asks);
+  ASSERT_TRUE(exited_with(translated, 0)) << translated.stderr_text;
+  const std::string english = std::string(std::strerror(ENOSPC)) + "\n";
+  if (translated.stdout_text == english) {
+    return cannot_show("a program under " + locales +
+                       "/de_DE.UTF-8 got the English message");
+  }
+
   Launch run;
   run.output = Output::kDevFull;
-  run.env = {"LC_ALL=" + locale, "LANG=" + locale, "LANGUAGE=de"};
+  run.env = german;
   const Outcome outcome = run_program(run);
   EXPECT_TRUE(exited_with(outcome, 1));
   EXPECT_EQ(outcome.stderr_text,
-            "range_report: write error: No space left on device\n");
+            "range_report: write error: No space left on device\n")
+      << "where a program asking for the locale says "
+      << translated.stdout_text;
 }
 
 TEST(RangeReport, ReaderClosingEarly) {
