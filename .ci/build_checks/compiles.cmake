@@ -1,6 +1,6 @@
 # Reads a build's compile commands as JSON and checks each compile of the
 # project's own sources: those under SOURCE in one of FOLDERS (a ;-separated
-# list of its subfolders).
+# list of its subfolders), but for those in EXCEPT (paths from SOURCE).
 #  - With FLAGS (a ;-separated list), each must carry every one of them as
 #    a word of its own.
 #  - With OPTIMISATION "optimised", the last -O flag of each must optimise
@@ -8,7 +8,8 @@
 # Fails, quoting the first compile that does not fit, or when it finds no
 # compile of the project's sources.
 #   cmake -DCOMMANDS=compile_commands.json -DSOURCE=folder -DFOLDERS=src \
-#     [-DFLAGS=a;b] [-DOPTIMISATION=optimised|unoptimised] -P compiles.cmake
+#     [-DEXCEPT=a;b] [-DFLAGS=a;b] [-DOPTIMISATION=optimised|unoptimised] \
+#     -P compiles.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REAL_PATH "${SOURCE}" source)
 list(JOIN FOLDERS "|" folders)
@@ -22,7 +23,8 @@ if(entries GREATER 0)
     file(REAL_PATH "${file}" file)
     cmake_path(IS_PREFIX source "${file}" under_source)
     file(RELATIVE_PATH relative "${source}" "${file}")
-    if(NOT under_source OR NOT relative MATCHES "^(${folders})/")
+    if(NOT under_source OR NOT relative MATCHES "^(${folders})/"
+        OR relative IN_LIST EXCEPT)
       continue()
     endif()
     math(EXPR count "${count} + 1")
