@@ -18,7 +18,6 @@ fail() {
 # env, which setup.sh runs apt-get through.
 bin=$work/bin
 mkdir "$bin"
-ln -s "$(command -v env)" "$bin/env"
 cat >"$bin/id" <<'STANDIN'
 #!/bin/bash
 echo "$STANDIN_UID"
@@ -41,6 +40,8 @@ echo "sudo" >>"$STANDIN_LOG"
 exec "$@"
 STANDIN
 chmod +x "$bin"/*
+# Linked after the chmod, which would follow the link to the machine's env.
+ln -s "$(command -v env)" "$bin/env"
 
 install="apt-get install -y --no-install-recommends libgtest-dev"
 update="apt-get update --error-on=any"
