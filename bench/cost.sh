@@ -16,6 +16,9 @@
 # not Google Benchmark.
 set -euo pipefail
 shopt -s inherit_errexit
+# callgrind's counts are read, and the figures printed, with a decimal
+# point whatever the caller's locale.
+export LC_ALL=C
 cd "$(dirname "$0")/.."
 
 cxx=${RANGE_REPORT_COST_CXX:-g++}
@@ -33,7 +36,8 @@ build=$work/build
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF -DRANGE_REPORT_BENCH=OFF \
   >/dev/null
-cmake --build "$build" --parallel --target range_report rule_cost >/dev/null
+bash .ci/quietly cmake --build "$build" --parallel --target range_report \
+  rule_cost
 
 # The floor: the report's own bytes as fixed lines, built with the same
 # compiler and optimisation as the Release build.

@@ -18,10 +18,10 @@ fail() {
   fail "no GoogleTest sources in /usr/src/googletest (install googletest)"
 
 export CXX=clang++ CXXFLAGS=-stdlib=libc++
-cmake -S /usr/src/googletest -B "$work/gtest" -DBUILD_GMOCK=OFF \
-  -DCMAKE_INSTALL_PREFIX="$work/gtest-libc++" >/dev/null
-cmake --build "$work/gtest" --parallel >/dev/null
-cmake --install "$work/gtest" >/dev/null
+bash .ci/quietly cmake -S /usr/src/googletest -B "$work/gtest" \
+  -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$work/gtest-libc++"
+bash .ci/quietly cmake --build "$work/gtest" --parallel
+bash .ci/quietly cmake --install "$work/gtest"
 
 build=$work/build
 cmake -S . -B "$build" -DBUILD_TESTING=ON -DRANGE_REPORT_BENCH=OFF \

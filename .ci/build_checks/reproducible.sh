@@ -58,9 +58,10 @@ build() {
   (
     umask "$4"
     export TZ=$5 LANG=$6 LC_ALL=$6
-    cmake -S "$source" -B "$build" -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$build" --parallel >/dev/null
-    DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
+    bash .ci/quietly cmake -S "$source" -B "$build" -DBUILD_TESTING=OFF
+    bash .ci/quietly cmake --build "$build" --parallel
+    DESTDIR="$stage" bash .ci/quietly cmake --install "$build" \
+      --prefix /usr
   )
 }
 # The second build runs in German where this machine has it; the list is
