@@ -4,9 +4,16 @@
 # Benchmark, and any further PACKAGEs named. Only what is missing is
 # fetched: where everything is installed it does nothing, and needs no
 # network. It runs apt-get as root itself, and through sudo otherwise.
-#   bash tests/setup.sh [PACKAGE...]
+# With --check it installs nothing: it names what is missing, and fails if
+# anything is.
+#   bash tests/setup.sh [--check] [PACKAGE...]
 set -euo pipefail
 
+check_only=false
+if [ "${1-}" = --check ]; then
+  check_only=true
+  shift
+fi
 packages=(ninja-build libgtest-dev libbenchmark-dev "$@")
 missing=()
 for package in "${packages[@]}"; do
@@ -17,6 +24,10 @@ done
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: nothing to install; ${packages[*]} are installed"
   exit 0
+fi
+if $check_only; then
+  echo "setup: missing: ${missing[*]}" >&2
+  exit 1
 fi
 
 as_root=()

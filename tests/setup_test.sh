@@ -46,7 +46,7 @@ ln -s "$(command -v env)" "$bin/env"
 install="apt-get install -y --no-install-recommends libgtest-dev"
 update="apt-get update --error-on=any"
 # uid | missing | sudo | update fails | status | calls, ';'-separated |
-# a word the output must hold | what it shows
+# a word the output must hold | what it shows | setup.sh's arguments
 cases=(
   "0||yes||0||nothing to install|root, all installed: no apt-get"
   "0|libgtest-dev|yes||0|$update;$install|installing libgtest-dev|root: apt-get itself, no sudo"
@@ -54,9 +54,12 @@ cases=(
   "1000|libgtest-dev|no||1||there is no sudo|a user without sudo: nothing run"
   "1000|||no|0||nothing to install|a user, all installed: no sudo needed"
   "0|libgtest-dev|yes|yes|1|$update|could not fetch the package lists|lists not fetched: no install"
+  "0|libgtest-dev|yes||1||missing: libgtest-dev|--check: what is missing named, nothing run|--check"
+  "0||yes||0||nothing to install|--check, all installed|--check"
 )
 for row in "${cases[@]}"; do
-  IFS='|' read -r uid missing sudo update_fails status calls says shows <<<"$row"
+  IFS='|' read -r uid missing sudo update_fails status calls says shows \
+    arguments <<<"$row"
   : >"$work/log"
   if [ "$sudo" = yes ]; then
     [ -e "$bin/sudo" ] || mv "$work/sudo" "$bin/sudo"
@@ -66,7 +69,7 @@ for row in "${cases[@]}"; do
   got=0
   output=$(env -i PATH="$bin" STANDIN_UID="$uid" STANDIN_MISSING="$missing" \
     STANDIN_UPDATE_FAILS="$update_fails" STANDIN_LOG="$work/log" \
-    "$BASH" "$setup" 2>&1) || got=$?
+    "$BASH" "$setup" ${arguments:+"$arguments"} 2>&1) || got=$?
   ran=$(paste -sd';' "$work/log")
   [ "$got" = "$status" ] ||
     fail "$shows: exit status $got, not $status: $output"
