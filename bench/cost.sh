@@ -116,9 +116,12 @@ figure() {
   echo "$value"
 }
 
-missed=0
 # row FIGURE VALUE [BUDGET HOLDS]: a measured figure, and its verdict if it
-# has a budget; HOLDS is 1 when the figure is within it.
+# has a budget; HOLDS is 1 when the figure is within it. Each missed
+# budget is also written down in a file, so that the exit status counts it
+# however the row's output is passed on.
+missed_budgets=$work/missed
+: >"$missed_budgets"
 row() {
   if [ $# -eq 2 ]; then
     printf '%-52s %s\n' "$1" "$2"
@@ -127,7 +130,7 @@ row() {
   local verdict=within
   if [ "$4" != 1 ]; then
     verdict=MISSED
-    missed=1
+    echo "$1" >>"$missed_budgets"
   fi
   printf '%-52s %-12s budget %-9s %s\n' "$1" "$2" "$3" "$verdict"
 }
@@ -194,4 +197,7 @@ row "heap: range_report" "$heap_report"
 row "heap: fixed text" "$heap_floor"
 row "heap: the same" "$([ "$same" = 1 ] && echo yes || echo no)" "equal" "$same"
 
-exit "$missed"
+if [ -s "$missed_budgets" ]; then
+  echo "cost: missed: $(paste -sd';' "$missed_budgets")" >&2
+  exit 1
+fi
