@@ -2,13 +2,14 @@
 # project's own sources: those under SOURCE in one of FOLDERS (a ;-separated
 # list of its subfolders), but for those in EXCEPT (paths from SOURCE).
 #  - With FLAGS (a ;-separated list), each must carry every one of them as
-#    a word of its own.
+#    a word of its own; with ABSENT, none of those.
 #  - With OPTIMISATION "optimised", the last -O flag of each must optimise
 #    (-O2, -O3, -Os or -Ofast); with "unoptimised", none may.
 # Fails, quoting the first compile that does not fit, or when it finds no
 # compile of the project's sources.
 #   cmake -DCOMMANDS=compile_commands.json -DSOURCE=folder -DFOLDERS=src \
-#     [-DEXCEPT=a;b] [-DFLAGS=a;b] [-DOPTIMISATION=optimised|unoptimised] \
+#     [-DEXCEPT=a;b] [-DFLAGS=a;b] [-DABSENT=a;b] \
+#     [-DOPTIMISATION=optimised|unoptimised] \
 #     -P compiles.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REAL_PATH "${SOURCE}" source)
@@ -34,6 +35,12 @@ if(entries GREATER 0)
     foreach(flag IN LISTS FLAGS)
       if(NOT flag IN_LIST words)
         message(FATAL_ERROR "flags: ${file} is compiled without ${flag}: "
+          "${command}")
+      endif()
+    endforeach()
+    foreach(flag IN LISTS ABSENT)
+      if(flag IN_LIST words)
+        message(FATAL_ERROR "flags: ${file} is compiled with ${flag}: "
           "${command}")
       endif()
     endforeach()
@@ -65,6 +72,10 @@ set(verdict "${OPTIMISATION}")
 if(FLAGS)
   list(JOIN FLAGS " " flags)
   string(APPEND verdict " with ${flags}")
+endif()
+if(ABSENT)
+  list(JOIN ABSENT " " absent)
+  string(APPEND verdict " without ${absent}")
 endif()
 list(JOIN FOLDERS ", " folders)
 message(STATUS "compiles: all ${count} compiles of ${folders}:${verdict}")

@@ -2,22 +2,25 @@
 # Checks that every compile of the project's own sources (src/, tests/ and
 # bench/) in a build folder carries each FLAG, from the compile commands it
 # exported, but for the sources named after --except (paths from the
-# project's top). Fails, naming the first compile and the flag it lacks, or
-# when it finds no compile of the project's sources.
-#   bash .ci/build_checks/flags.sh [--except SOURCE]... BUILD FLAG...
+# project's top), and none of the flags named after --absent. Fails,
+# naming the first compile and the flag it lacks or carries, or when it
+# finds no compile of the project's sources.
+#   bash .ci/build_checks/flags.sh [--except SOURCE]... [--absent FLAG]...
+#     BUILD [FLAG...]
 set -euo pipefail
 fail() {
   echo "flags: $*" >&2
   exit 1
 }
-except=()
-while [ "${1-}" = --except ]; do
-  [ $# -ge 2 ] || fail "--except needs a source"
-  except+=("$2")
+except=() absent=()
+while [[ ${1-} == --except || ${1-} == --absent ]]; do
+  [ $# -ge 2 ] || fail "$1 needs an argument"
+  if [ "$1" = --except ]; then except+=("$2"); else absent+=("$2"); fi
   shift 2
 done
-[ $# -ge 2 ] ||
-  fail "usage: bash .ci/build_checks/flags.sh [--except SOURCE]... BUILD FLAG..."
+[ $# -ge 2 ] || { [ $# -eq 1 ] && [ ${#absent[@]} -gt 0 ]; } ||
+  fail "usage: bash .ci/build_checks/flags.sh [--except SOURCE]..." \
+    "[--absent FLAG]... BUILD [FLAG...]"
 build=$1
 shift
 commands=$build/compile_commands.json
@@ -26,6 +29,7 @@ commands=$build/compile_commands.json
 here=$(dirname "$0")
 flags=$(IFS=';' && echo "$*")
 excepted=$(IFS=';' && echo "${except[*]}")
+forbidden=$(IFS=';' && echo "${absent[*]}")
 cmake -DCOMMANDS="$commands" -DSOURCE="$here/../.." \
   -DFOLDERS="src;tests;bench" -DEXCEPT="$excepted" -DFLAGS="$flags" \
-  -P "$here/compiles.cmake"
+  -DABSENT="$forbidden" -P "$here/compiles.cmake"

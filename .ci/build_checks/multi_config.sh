@@ -57,7 +57,11 @@ for config in Debug Release; do
   quietly ctest --test-dir "$build" -C "$config" ||
     fail "ctest -C $config failed"
 done
-[ -z "$(listed -C Release -L exhaustive)" ] ||
+# The whole listing is read, not a label's, so that no label of the
+# wrong name can make it pass.
+release_tests=$(listed -C Release)
+[ -n "$release_tests" ] || fail "ctest -C Release lists no test"
+! grep -qx verify_rule <<<"$release_tests" ||
   fail "plain ctest -C Release includes the exhaustive check"
 if ctest --test-dir "$build" -C Exhaustive >"$work/exhaustive.txt" 2>&1; then
   fail "ctest -C Exhaustive passed under a multi-config generator"

@@ -32,10 +32,9 @@ DESTDIR="$work/root" cmake --install "$work/build" --prefix /usr
 bash .ci/build_checks/optimisation.sh "$work/build" optimised
 # The build asks for no -Werror. Whether CI=true or the project itself
 # brings it in, a packager's build must not get it.
-werror=$(grep -m 1 -E -e '-Werror([" ]|$)' \
-  "$work/build/compile_commands.json" || true)
-[ -z "$werror" ] || fail "a build with RANGE_REPORT_WERROR unset, and" \
-  "CI=true in the environment, makes warnings errors: $werror"
+bash .ci/build_checks/flags.sh --absent -Werror "$work/build" ||
+  fail "a build with RANGE_REPORT_WERROR unset, and CI=true in the" \
+    "environment, makes warnings errors"
 if grep -Eq '^(GTest_DIR|GTEST_[A-Z_]*|benchmark_DIR):' \
   "$work/build/CMakeCache.txt"; then
   fail "with tests off it looked for a test or benchmark library"

@@ -41,15 +41,12 @@ embedded=$build/range_report
   fail "the rule was not built"
 [ ! -e "$embedded/range_report" ] || fail "the default build built range_report"
 
-# Every name the libraries define for the linker is in namespace
-# range_report. Weak definitions are left out: they are the inline and
-# template code of the standard library's headers, which the linker merges
-# with any other copy instead of clashing.
-symbols=$(nm -C --defined-only --extern-only "$embedded"/librange_report_*.a)
-foreign=$(grep -E '^[0-9a-f]+ [TDBRC] ' <<<"$symbols" |
-  grep -v ' range_report::' || true)
-[ -z "$foreign" ] || fail "names outside namespace range_report: $foreign"
-grep -q ' range_report::write_report' <<<"$symbols" ||
+# Every name the libraries define for the linker, and every one the public
+# headers declare or define, is in namespace range_report.
+bash "$here/names.sh" "$embedded"/librange_report_*.a -- \
+  "$here"/../../../src/range_report/*.h
+nm -C --defined-only --extern-only "$embedded"/librange_report_*.a |
+  grep -q ' range_report::write_report' ||
   fail "nm found no range_report::write_report"
 
 ctest --test-dir "$build" --no-tests=error --output-on-failure
