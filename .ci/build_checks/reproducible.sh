@@ -64,11 +64,15 @@ build() {
       --prefix /usr
   )
 }
-# The second build runs in German where this machine has it; the list is
-# read whole, so that locale -a is not ended early by SIGPIPE.
-locales=$(locale -a)
+# The second build runs in German where the C library's locale sources
+# are there to make it from, into a folder of this run's own (LOCPATH),
+# so that nothing depends on the machine's locales, which another process
+# may be rebuilding; otherwise in C.UTF-8.
 second_locale=C.UTF-8
-if grep -qix 'de_DE\.utf-\?8' <<<"$locales"; then
+if [ -e /usr/share/i18n/locales/de_DE ]; then
+  mkdir "$work/locales"
+  localedef -i de_DE -f UTF-8 "$work/locales/de_DE.UTF-8"
+  export LOCPATH=$work/locales
   second_locale=de_DE.UTF-8
 fi
 # Two time zones 26 hours apart, so that a date of the build written into
