@@ -45,8 +45,10 @@ embedded=$build/range_report
 # headers declare or define, is in namespace range_report.
 bash "$here/names.sh" "$embedded"/librange_report_*.a -- \
   "$here"/../../../src/range_report/*.h
-nm -C --defined-only --extern-only "$embedded"/librange_report_*.a |
-  grep -q ' range_report::write_report' ||
+# Read whole before it is searched: a search that stopped at the first
+# match would end nm early, by SIGPIPE.
+symbols=$(nm -C --defined-only --extern-only "$embedded"/librange_report_*.a)
+grep -q ' range_report::write_report' <<<"$symbols" ||
   fail "nm found no range_report::write_report"
 
 ctest --test-dir "$build" --no-tests=error --output-on-failure
