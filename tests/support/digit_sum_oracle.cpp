@@ -153,7 +153,11 @@ class PlaceValues {
   std::string digits_;  // digit values, the units first
 };
 
-std::uint64_t pivot_of(const PlaceValues& value) {
+// The exponent e of the pivot of n >= 0, the digit worth 10^e that the
+// rule lowers: the smallest e >= 1 whose digit is not 0 and whose lower
+// digits can take two raises between them (the sum of 9 minus each is at
+// least 2). 0 when there is none, as for every one-digit n.
+std::uint64_t pivot_exponent(const PlaceValues& value) {
   std::uint64_t room_below = 0;  // raises the digits below 10^e can take
   for (std::uint64_t e = 1; e < value.size(); ++e) {
     room_below += 9 - value.digit(e - 1);
@@ -164,15 +168,11 @@ std::uint64_t pivot_of(const PlaceValues& value) {
 
 }  // namespace
 
-std::uint64_t pivot_exponent(std::string_view digits) {
-  return pivot_of(PlaceValues(digits));
-}
-
 std::string expected_companion(std::string_view input) {
   const std::string_view digits = magnitude(input);
   if (input[0] != '-') {
     PlaceValues value(digits);
-    if (const std::uint64_t a = pivot_of(value); a != 0) {
+    if (const std::uint64_t a = pivot_exponent(value); a != 0) {
       value.subtract_power(a);
       // Each raise adds the largest power of ten below 10^a that it can
       // without a carry: the highest exponent whose digit is below 9.

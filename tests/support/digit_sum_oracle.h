@@ -34,13 +34,6 @@ bool some_smaller_has_digit_sum(std::string_view digits, std::uint64_t sum);
 // True when a and b are decimal texts of positive integers with a < b.
 bool positive_less(std::string_view a, std::string_view b);
 
-// The exponent e of the pivot of n >= 0, the digit worth 10^e that the
-// rule lowers: the smallest e >= 1 whose digit is not 0 and whose lower
-// digits can take two raises between them (the sum of 9 minus each is at
-// least 2). 0 when there is none, as for every one-digit n.
-// REQUIRES: digits is a non-negative decimal text.
-std::uint64_t pivot_exponent(std::string_view digits);
-
 // The decimal text of the companion of the decimal text `input`. For
 // n >= 0 with a pivot at exponent a: n - 10^a + 10^b + 10^c, where b >= c
 // are the largest exponents below a whose digits take the raises without
