@@ -314,6 +314,10 @@ bool exited_with(const Outcome& outcome, int code) {
   return WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == code;
 }
 
+bool killed_by(const Outcome& outcome, int signal) {
+  return WIFSIGNALED(outcome.status) && WTERMSIG(outcome.status) == signal;
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -492,13 +496,9 @@ TEST(RangeReport, WritePastTheFileSizeLimit) {
     const std::string written = read_all(fd);
     close(fd);
     unlink(path.c_str());
-    if (c.signal != 0) {
-      EXPECT_TRUE(WIFSIGNALED(outcome.status) &&
-                  WTERMSIG(outcome.status) == c.signal)
-          << "status " << outcome.status;
-    } else {
-      EXPECT_TRUE(exited_with(outcome, 1)) << "status " << outcome.status;
-    }
+    EXPECT_TRUE(c.signal != 0 ? killed_by(outcome, c.signal)
+                              : exited_with(outcome, 1))
+        << "status " << outcome.status;
     EXPECT_EQ(outcome.stderr_text, c.message);
     EXPECT_TRUE(written == report.substr(0, report.size() - 1))
         << written.size() << " bytes written";
@@ -591,13 +591,9 @@ TEST(RangeReport, ReaderClosingEarly) {
     run.sigpipe_ignored = c.sigpipe_ignored;
     const Outcome outcome = run_program(run);
     EXPECT_EQ(outcome.stdout_text, "-120: -121\n");
-    if (c.signal != 0) {
-      EXPECT_TRUE(WIFSIGNALED(outcome.status) &&
-                  WTERMSIG(outcome.status) == c.signal)
-          << "status " << outcome.status;
-    } else {
-      EXPECT_TRUE(exited_with(outcome, 1)) << "status " << outcome.status;
-    }
+    EXPECT_TRUE(c.signal != 0 ? killed_by(outcome, c.signal)
+                              : exited_with(outcome, 1))
+        << "status " << outcome.status;
     EXPECT_EQ(outcome.stderr_text, c.message);
   }
 }
