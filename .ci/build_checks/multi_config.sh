@@ -21,15 +21,7 @@ fail() {
 }
 build=$work/build
 
-# quietly COMMAND...: runs COMMAND with its output kept aside, and shows
-# the output's end if it fails.
-quietly() {
-  "$@" >"$work/output" 2>&1 || {
-    local status=$?
-    tail -n 40 "$work/output" >&2
-    return "$status"
-  }
-}
+quietly() { bash .ci/quietly "$@"; }
 # listed ARGUMENT...: the names of the tests that ctest in the build lists
 # with the given arguments, one a line.
 listed() { bash .ci/build_checks/ctest_listing.sh "$build" names "$@"; }
