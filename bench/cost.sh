@@ -160,7 +160,9 @@ row "digit_sum_step instructions per call" "$per_call" "<= 120" \
 # checked and copied; a shape whose walk spans the text costs at least one
 # instruction a digit more than that.
 reference=one-eights
-shapes=$("$build/bench/rule_cost" 2>&1 | sed -n 's/^shapes: //p') || true
+# Called without arguments, it lists its shapes with its usage, and exits 2.
+shapes=$("$build/bench/rule_cost" 2>&1 | sed -n 's/^shapes: //p') ||
+  [ $? -eq 2 ] || die "rule_cost, called without arguments, did not exit 2"
 [[ " $shapes " == *" $reference "* ]] || die "rule_cost has no shape $reference"
 declare -A per_digit
 for shape in $shapes; do

@@ -43,7 +43,7 @@ quietly cmake --build "$build" --config Release
 for config in Debug Release; do
   found=$(programs "$config")
   [ -n "$found" ] || fail "ctest -C $config lists no GoogleTest program"
-  others=$(grep -vF "$build/tests/$config/" <<<"$found" || true)
+  others=$(grep -vF "$build/tests/$config/" <<<"$found" || [ $? -eq 1 ])
   [ -z "$others" ] ||
     fail "ctest -C $config runs programs of another configuration: $others"
   quietly ctest --test-dir "$build" -C "$config" ||

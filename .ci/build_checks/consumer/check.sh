@@ -56,7 +56,8 @@ tests=$(ctest --test-dir "$build" -N | sed -n 's/^Total Tests: //p')
 [ "$tests" = 2 ] || fail "ctest lists $tests tests, not the consumer's 2"
 
 DESTDIR="$work/stage" cmake --install "$build" --prefix /usr
-installed=$(find "$work/stage" -type f 2>/dev/null || true)
+installed=
+[ ! -e "$work/stage" ] || installed=$(find "$work/stage" -type f)
 [ -z "$installed" ] || fail "its install installed: $installed"
 echo "consumer: links range_report's libraries, as C++17, beside its own" \
   "report.h and functions named as range_report's"

@@ -29,7 +29,7 @@ symbols=$(nm -C --defined-only --extern-only "${libraries[@]}")
 grep -q ' range_report::' <<<"$symbols" ||
   fail "nm found no name in namespace range_report in ${libraries[*]}"
 foreign=$(grep -E '^[0-9a-f]+ [TDBRC] ' <<<"$symbols" |
-  grep -v ' range_report::' || true)
+  grep -v ' range_report::' || [ $? -eq 1 ])
 [ -z "$foreign" ] || fail "defined outside namespace range_report: $foreign"
 
 for header in "${headers[@]}"; do
