@@ -318,6 +318,17 @@ bool killed_by(const Outcome& outcome, int signal) {
   return WIFSIGNALED(outcome.status) && WTERMSIG(outcome.status) == signal;
 }
 
+// A write that meets SIGNAL ends the program by it, with no message, where
+// the signal is at its default; where it is ignored, the write fails
+// instead, and the program reports MESSAGE and exits with status 1.
+void expect_ended_as_the_signal_says(const Outcome& outcome, int signal,
+                                     bool ignored, const std::string& message) {
+  EXPECT_TRUE(ignored ? exited_with(outcome, 1) : killed_by(outcome, signal))
+      << "status " << outcome.status << ", the signal "
+      << (ignored ? "ignored" : "at its default");
+  EXPECT_EQ(outcome.stderr_text, ignored ? message : "");
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -473,15 +484,7 @@ TEST(RangeReport, WriteErrorsAreReported) {
 TEST(RangeReport, WritePastTheFileSizeLimit) {
   const std::string& report = normal_run().stdout_text;
   ASSERT_FALSE(report.empty());
-  struct Case {
-    bool sigxfsz_ignored;
-    int signal;  // 0: the program exits with status 1 instead
-    const char* message;
-  } const cases[] = {
-      {false, SIGXFSZ, ""},
-      {true, 0, "range_report: write error: File too large\n"},
-  };
-  for (const Case& c : cases) {
+  for (const bool ignored : {false, true}) {
     std::string path =
         (std::filesystem::temp_directory_path() / "range_report_test.XXXXXX")
             .string();
@@ -491,15 +494,14 @@ TEST(RangeReport, WritePastTheFileSizeLimit) {
     run.output = Output::kFile;
     run.output_file = path;
     run.output_file_limit = report.size() - 1;
-    run.sigxfsz_ignored = c.sigxfsz_ignored;
+    run.sigxfsz_ignored = ignored;
     const Outcome outcome = run_program(run);
     const std::string written = read_all(fd);
     close(fd);
     unlink(path.c_str());
-    EXPECT_TRUE(c.signal != 0 ? killed_by(outcome, c.signal)
-                              : exited_with(outcome, 1))
-        << "status " << outcome.status;
-    EXPECT_EQ(outcome.stderr_text, c.message);
+    expect_ended_as_the_signal_says(
+        outcome, SIGXFSZ, ignored,
+        "range_report: write error: File too large\n");
     EXPECT_TRUE(written == report.substr(0, report.size() - 1))
         << written.size() << " bytes written";
   }
@@ -577,24 +579,14 @@ TEST(RangeReport, WriteErrorIsNotTranslated) {
 }
 
 TEST(RangeReport, ReaderClosingEarly) {
-  struct Case {
-    bool sigpipe_ignored;
-    int signal;  // 0: the program exits with status 1 instead
-    const char* message;
-  } const cases[] = {
-      {false, SIGPIPE, ""},
-      {true, 0, "range_report: write error: Broken pipe\n"},
-  };
-  for (const Case& c : cases) {
+  for (const bool ignored : {false, true}) {
     Launch run;
     run.read_at_most = 1;
-    run.sigpipe_ignored = c.sigpipe_ignored;
+    run.sigpipe_ignored = ignored;
     const Outcome outcome = run_program(run);
     EXPECT_EQ(outcome.stdout_text, "-120: -121\n");
-    EXPECT_TRUE(c.signal != 0 ? killed_by(outcome, c.signal)
-                              : exited_with(outcome, 1))
-        << "status " << outcome.status;
-    EXPECT_EQ(outcome.stderr_text, c.message);
+    expect_ended_as_the_signal_says(outcome, SIGPIPE, ignored,
+                                    "range_report: write error: Broken pipe\n");
   }
 }
 
