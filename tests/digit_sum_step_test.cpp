@@ -95,11 +95,9 @@ std::string long_text(std::string_view head, std::size_t count, char digit,
 // they are equal.
 std::string difference(const std::string& result, const std::string& expected) {
   if (result == expected) return "";
-  const auto [at, unused] = std::mismatch(result.begin(), result.end(),
-                                          expected.begin(), expected.end());
   return "length " + std::to_string(result.size()) + ", expected " +
-         std::to_string(expected.size()) + "; first differs at position " +
-         std::to_string(at - result.begin());
+         std::to_string(expected.size()) + "; " +
+         oracle::first_difference(result, expected);
 }
 
 TEST(DigitSumStep, LongTextsOfEveryShape) {

@@ -207,7 +207,8 @@ std::string shown(std::string_view text) {
   return abbreviation;
 }
 
-// Where `result` first differs from `expected`, for an account.
+}  // namespace
+
 std::string first_difference(std::string_view result,
                              std::string_view expected) {
   const std::size_t shorter = std::min(result.size(), expected.size());
@@ -215,8 +216,6 @@ std::string first_difference(std::string_view result,
   while (at < shorter && result[at] == expected[at]) ++at;
   return "first differs at position " + std::to_string(at);
 }
-
-}  // namespace
 
 std::string check_companion(std::string_view input, std::string_view result) {
   const std::string expected = expected_companion(input);

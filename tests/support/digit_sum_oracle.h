@@ -42,6 +42,11 @@ bool positive_less(std::string_view a, std::string_view b);
 // REQUIRES: is_decimal_text(input).
 std::string expected_companion(std::string_view input);
 
+// "first differs at position N": where `result` first differs from
+// `expected`, for an account of texts too long to show whole.
+std::string first_difference(std::string_view result,
+                             std::string_view expected);
+
 // Empty when `result` is exactly expected_companion(input); otherwise a
 // one-line account: the input, what it gave, what was expected, and which
 // property of every companion the result breaks, if any.

@@ -5,6 +5,7 @@
 #ifndef RANGE_REPORT_TESTS_FAILURE_LIST_H_
 #define RANGE_REPORT_TESTS_FAILURE_LIST_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,8 +32,9 @@ class FailureList {
   std::vector<std::string> shown_;
 };
 
-// `text` with a line feed shown as \n, and every other byte that is not
-// printable ASCII as \xHH, so that an account of it stays on one line.
+// `text` with a line feed shown as \n, a backslash and a quote behind a
+// backslash, and every other byte that is not printable ASCII as \xHH, so
+// that an account of it stays on one line and reads as a quoted text.
 std::string escaped(std::string_view text);
 
 }  // namespace oracle
