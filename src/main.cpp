@@ -1,6 +1,7 @@
 // range_report: prints the range report on standard output. A failed write,
-// or a failed close of standard output after the last line, stops it with
-// a message on standard error and exit status 1.
+// a failed close of standard output after the last line, or a companion too
+// long for its line (a fault of the rule), stops it with a message on
+// standard error and exit status 1.
 
 #include <cerrno>
 #include <cstdio>
@@ -26,8 +27,18 @@ bool close_standard_output() {
 }  // namespace
 
 int main() {
-  if (range_report::write_report(std::cout) && close_standard_output())
+  const range_report::ReportStatus status =
+      range_report::write_report(std::cout);
+  if (status == range_report::ReportStatus::kCompanionTooLong) {
+    std::fprintf(stderr,
+                 "range_report: internal error: a companion too long for its "
+                 "line\n");
+    return 1;
+  }
+  if (status == range_report::ReportStatus::kComplete &&
+      close_standard_output()) {
     return 0;
+  }
   // errno still holds the reason the last write, flush or close failed.
   std::fprintf(stderr, "range_report: write error: %s\n", std::strerror(errno));
   return 1;

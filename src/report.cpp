@@ -21,23 +21,27 @@ constexpr std::size_t kLongestLine = 11 + 2 + 12 + 1;
 
 }  // namespace
 
-bool write_report(std::ostream& out) {
+ReportStatus write_report(std::ostream& out, StepRule rule) {
   for (std::int32_t n = kReportFirst; n != kReportLast + 1; ++n) {
     // The line is put together in place, n's text first, so that it goes
     // to the stream in a single call, and nothing is built twice.
     std::array<char, kLongestLine> line;
     char* const first = line.data();
     char* const text_end = std::to_chars(first, first + line.size(), n).ptr;
-    const std::string companion = digit_sum_step(
+    const std::string companion = rule(
         std::string_view(first, static_cast<std::size_t>(text_end - first)));
+    // Room for ": ", the companion and the line feed: a rule that broke
+    // its contract must not write past the line.
+    const auto room = static_cast<std::size_t>(first + line.size() - text_end);
+    if (companion.size() + 3 > room) return ReportStatus::kCompanionTooLong;
     char* end = std::copy_n(": ", 2, text_end);
     end = std::copy(companion.begin(), companion.end(), end);
     *end++ = '\n';
     out.write(first, end - first);
     out.flush();
-    if (!out) return false;
+    if (!out) return ReportStatus::kWriteFailed;
   }
-  return true;
+  return ReportStatus::kComplete;
 }
 
 }  // namespace range_report

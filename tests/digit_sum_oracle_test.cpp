@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "edge_cases.h"
+#include "expected_report.h"
 #include "failure_list.h"
 
 namespace {
@@ -189,6 +190,78 @@ TEST(DigitSumOracle, CheckCompanionAcceptsOnlyTheExactCompanion) {
           << account;
     }
   }
+}
+
+// A long result is shown by its ends, but compared whole: one that differs
+// only in the middle, where the display leaves it out, is still wrong.
+TEST(DigitSumOracle, CheckCompanionComparesLongResultsWhole) {
+  // Made in place: g++ 12 warns, wrongly, of "1" + std::string(...).
+  std::string input(61, '8');
+  input[0] = '1';
+  std::string expected = input.substr(0, 58) + "799";
+  ASSERT_EQ(oracle::expected_companion(input), expected);
+  std::string result = expected;
+  result[30] = '9';
+  result[31] = '7';  // the digit sum stays the same
+  const std::string account = oracle::check_companion(input, result);
+  EXPECT_NE(account.find("first differs at position 30"), std::string::npos)
+      << account;
+}
+
+TEST(DigitSumOracle, FirstDifference) {
+  struct Case {
+    const char* result;
+    const char* expected;
+    const char* position;
+  } const cases[] = {
+      {"12345", "12395", "3"},  // a shared prefix
+      {"123", "12345", "3"},    // the result shorter
+      {"12345", "123", "3"},    // the result longer
+      {"", "1", "0"},           // nothing shared
+      {"-199", "-19", "3"},     // one a prefix of the other
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(oracle::first_difference(c.result, c.expected),
+              std::string("first differs at position ") + c.position)
+        << c.result << " against " << c.expected;
+  }
+}
+
+TEST(FailureList, ShowsTheFirstThreeAndCountsTheRest) {
+  oracle::FailureList failures;
+  EXPECT_EQ(failures.summary(), "");
+  failures.add("");  // a pass
+  EXPECT_TRUE(failures.empty());
+  for (const char* account : {"a", "b", "c", "d", "e"}) failures.add(account);
+  EXPECT_EQ(failures.count(), 5U);
+  EXPECT_EQ(failures.summary(), "5 failed:\n  a\n  b\n  c\n  and 2 more\n");
+  oracle::FailureList three;
+  for (const char* account : {"a", "b", "c"}) three.add(account);
+  EXPECT_EQ(three.summary(), "3 failed:\n  a\n  b\n  c\n");
+}
+
+TEST(ExpectedReport, DifferenceNamesTheLinesThatPart) {
+  const std::vector<std::string> report = {"1\n", "2\n", "3\n"};
+  struct Case {
+    std::vector<std::string> actual;
+    const char* says;  // "" where the lists are the same
+  } const cases[] = {
+      {{"1\n", "2\n", "3\n"}, ""},
+      {{"1\n", "x\n", "3\n"},
+       "1 failed:\n  line 2 is \"x\\n\", expected \"2\\n\"\n"},
+      {{"1\n", "2\n", "3\n", "4\n"},
+       "1 failed:\n  line 4 is one too many: \"4\\n\" (4, expected 3)\n"},
+      {{"1\n", "2\n"},
+       "1 failed:\n  line 3 is missing: expected \"3\\n\" (2, expected 3)\n"},
+      {{"1\n", "2\n", "3"},
+       "1 failed:\n  line 3 is \"3\", expected \"3\\n\"\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(oracle::difference(c.actual, report), c.says);
+  }
+  EXPECT_EQ(oracle::lines_of("1\n2\n3"),
+            (std::vector<std::string>{"1\n", "2\n", "3"}));
+  EXPECT_EQ(oracle::expected_report_lines().size(), oracle::kLines);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "digit_sum_oracle.h"
+#include "expected_report.h"
 #include "failure_list.h"
 
 namespace {
@@ -329,23 +329,23 @@ void expect_ended_as_the_signal_says(const Outcome& outcome, int signal,
   EXPECT_EQ(outcome.stderr_text, ignored ? message : "");
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
-       start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  EXPECT_EQ(start, text.size()) << "text after the last line feed";
-  return lines;
-}
-
-// The companion on a line "n: companion" for the given n, or "" when the
+// The companion on a line "n: companion\n" for the given n, or "" when the
 // line has another shape.
 std::string companion_on(const std::string& line, std::int32_t n) {
   const std::string prefix = std::to_string(n) + ": ";
-  if (line.compare(0, prefix.size(), prefix) != 0) return "";
-  return line.substr(prefix.size());
+  if (line.compare(0, prefix.size(), prefix) != 0 || line.back() != '\n') {
+    return "";
+  }
+  return line.substr(prefix.size(), line.size() - prefix.size() - 1);
+}
+
+// Whether `text` is the whole report, line for line; if not, where it
+// parts from it.
+testing::AssertionResult is_the_report(const std::string& text) {
+  const std::string difference = oracle::difference(
+      oracle::lines_of(text), oracle::expected_report_lines());
+  if (difference.empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << difference;
 }
 
 const Outcome& normal_run() {
@@ -357,52 +357,38 @@ TEST(RangeReport, EveryLineIsExactlyItsCompanionInOrder) {
   const Outcome& outcome = normal_run();
   EXPECT_TRUE(exited_with(outcome, 0));
   EXPECT_EQ(outcome.stderr_text, "");
-  const std::vector<std::string> lines = lines_of(outcome.stdout_text);
-  ASSERT_EQ(lines.size(), 241U);
-  oracle::FailureList failures;
-  for (std::int32_t n = -120; n <= 120; ++n) {
-    const std::string& line = lines[static_cast<std::size_t>(n + 120)];
-    const std::string text = std::to_string(n);
-    const std::string expected = text + ": " + oracle::expected_companion(text);
-    if (line != expected) {
-      failures.add("line " + std::to_string(n + 121) + " is \"" +
-                   oracle::escaped(line) + "\", expected \"" + expected + "\"");
-    }
-  }
-  EXPECT_TRUE(failures.empty()) << failures.summary();
+  EXPECT_TRUE(is_the_report(outcome.stdout_text));
 }
 
+// The lines the report's description cites, from its start, its middle and
+// its end; EveryLineIsExactlyItsCompanionInOrder checks where each stands.
 TEST(RangeReport, CitedLines) {
-  const std::vector<std::string> lines = lines_of(normal_run().stdout_text);
-  ASSERT_EQ(lines.size(), 241U);
+  const std::vector<std::string> lines =
+      oracle::lines_of(normal_run().stdout_text);
+  const std::multiset<std::string> all(lines.begin(), lines.end());
   oracle::FailureList failures;
-  const struct {
-    std::size_t index;
-    const char* line;
-  } placed[] = {{0, "-120: -121"},
-                {1, "-119: -129"},
-                {2, "-118: -119"},
-                {240, "120: 112"}};
-  for (const auto& p : placed) {
-    if (lines[p.index] != p.line) {
-      failures.add("line " + std::to_string(p.index + 1) + " is \"" +
-                   oracle::escaped(lines[p.index]) + "\", expected \"" +
-                   p.line + "\"");
-    }
-  }
-  const std::set<std::string> all(lines.begin(), lines.end());
-  for (const char* line : {"-9: -19", "-1: -2", "0: -1", "1: -2", "9: -19",
-                           "10: 2", "18: -19", "99: -199", "100: 20"}) {
+  for (const char* line :
+       {"-120: -121\n", "-119: -129\n", "-118: -119\n", "-9: -19\n", "-1: -2\n",
+        "0: -1\n", "1: -2\n", "9: -19\n", "10: 2\n", "18: -19\n", "99: -199\n",
+        "100: 20\n", "120: 112\n"}) {
     if (all.count(line) != 1) {
-      failures.add("no line \"" + std::string(line) + "\"");
+      failures.add("the line \"" + oracle::escaped(line) + "\" is there " +
+                   std::to_string(all.count(line)) + " times, not once");
     }
   }
   EXPECT_TRUE(failures.empty()) << failures.summary();
 }
 
+// The kinds of companion that the report's description counts, for n from
+// -120 to 120.
 TEST(RangeReport, CompanionKindsAreCountedAsExpected) {
-  const std::vector<std::string> lines = lines_of(normal_run().stdout_text);
-  ASSERT_EQ(lines.size(), 241U);
+  constexpr std::int32_t kCountedFirst = -120;
+  constexpr std::int32_t kCountedLast = 120;
+  ASSERT_TRUE(oracle::kFirst <= kCountedFirst && kCountedLast <= oracle::kLast)
+      << "the report no longer holds the lines counted";
+  const std::vector<std::string> lines =
+      oracle::lines_of(normal_run().stdout_text);
+  ASSERT_TRUE(is_the_report(normal_run().stdout_text));
   const std::set<std::int32_t> expected_negative = {
       0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  18, 19, 28, 29,
       38, 39, 48, 49, 58, 59, 68, 69, 78, 79, 88, 89, 98, 99};
@@ -411,10 +397,10 @@ TEST(RangeReport, CompanionKindsAreCountedAsExpected) {
       102, 103, 104, 105, 106, 107, 108, 109, 118, 119};
   std::set<std::int32_t> negative;
   std::set<std::int32_t> shorter;
-  for (std::int32_t n = -120; n <= 120; ++n) {
+  for (std::int32_t n = kCountedFirst; n <= kCountedLast; ++n) {
     const std::string companion =
-        companion_on(lines[static_cast<std::size_t>(n + 120)], n);
-    ASSERT_NE(companion, "");
+        companion_on(lines[static_cast<std::size_t>(n - oracle::kFirst)], n);
+    ASSERT_NE(companion, "") << "the line of " << n;
     if (n < 0) {
       EXPECT_EQ(companion[0], '-') << n;
     } else if (companion[0] == '-') {
@@ -428,12 +414,9 @@ TEST(RangeReport, CompanionKindsAreCountedAsExpected) {
 }
 
 TEST(RangeReport, EachLineIsOneWrite) {
-  const Outcome& outcome = normal_run();
-  ASSERT_EQ(outcome.writes.size(), 241U);
-  for (const std::string& write : outcome.writes) {
-    EXPECT_EQ(std::count(write.begin(), write.end(), '\n'), 1) << write;
-    EXPECT_EQ(write.back(), '\n') << write;
-  }
+  const std::string difference = oracle::difference(
+      normal_run().writes, oracle::expected_report_lines(), "write");
+  EXPECT_TRUE(difference.empty()) << difference;
 }
 
 // No locale groups or changes a number of at most three digits, so a locale
@@ -442,21 +425,31 @@ TEST(RangeReport, EachLineIsOneWrite) {
 // (std::locale("")) or fails, while a program that asks for none prints
 // its report as always.
 TEST(RangeReport, IgnoresArgumentsEnvironmentLocaleAndInput) {
-  const std::string expected = normal_run().stdout_text;
   const std::string missing = "xx_XX.UTF-8";
-  std::vector<Launch> runs(6);
-  runs[0].args = {"--help"};
-  runs[1].args = {"-5", "7", "--version", ""};
-  runs[2].env = {"LC_ALL=" + missing, "LANG=" + missing,
-                 "LC_NUMERIC=" + missing};
-  runs[3].env = {"POSIXLY_CORRECT=1", "COLUMNS=10", "TERM=dumb"};
-  runs[4].input = Input::kDevZero;
-  runs[5].input = Input::kClosed;
-  for (const Launch& run : runs) {
-    const Outcome outcome = run_program(run);
-    EXPECT_TRUE(exited_with(outcome, 0)) << "status " << outcome.status;
-    EXPECT_EQ(outcome.stderr_text, "");
-    EXPECT_TRUE(outcome.stdout_text == expected);
+  struct Run {
+    const char* with;
+    Launch launch;
+  };
+  std::vector<Run> runs(6);
+  runs[0] = {"the argument --help", {}};
+  runs[0].launch.args = {"--help"};
+  runs[1] = {"four arguments", {}};
+  runs[1].launch.args = {"-5", "7", "--version", ""};
+  runs[2] = {"a locale that does not exist", {}};
+  runs[2].launch.env = {"LC_ALL=" + missing, "LANG=" + missing,
+                        "LC_NUMERIC=" + missing};
+  runs[3] = {"POSIXLY_CORRECT, COLUMNS and TERM set", {}};
+  runs[3].launch.env = {"POSIXLY_CORRECT=1", "COLUMNS=10", "TERM=dumb"};
+  runs[4] = {"standard input /dev/zero", {}};
+  runs[4].launch.input = Input::kDevZero;
+  runs[5] = {"standard input closed", {}};
+  runs[5].launch.input = Input::kClosed;
+  for (const Run& run : runs) {
+    const Outcome outcome = run_program(run.launch);
+    EXPECT_TRUE(exited_with(outcome, 0))
+        << "with " << run.with << ": status " << outcome.status;
+    EXPECT_EQ(outcome.stderr_text, "") << "with " << run.with;
+    EXPECT_TRUE(is_the_report(outcome.stdout_text)) << "with " << run.with;
   }
 }
 
@@ -527,7 +520,7 @@ TEST(RangeReport, FailedCloseIsReportedAfterTheWholeReport) {
   EXPECT_EQ(outcome.stderr_text,
             "range_report: write error: Input/output error\n");
   EXPECT_EQ(outcome.guard_text, kGuardSawClose);
-  EXPECT_TRUE(outcome.stdout_text == normal_run().stdout_text);
+  EXPECT_TRUE(is_the_report(outcome.stdout_text));
 }
 
 // Under the German locale that the build made in its own folder
@@ -584,7 +577,7 @@ TEST(RangeReport, ReaderClosingEarly) {
     run.read_at_most = 1;
     run.sigpipe_ignored = ignored;
     const Outcome outcome = run_program(run);
-    EXPECT_EQ(outcome.stdout_text, "-120: -121\n");
+    EXPECT_EQ(outcome.stdout_text, oracle::expected_report_lines().front());
     expect_ended_as_the_signal_says(outcome, SIGPIPE, ignored,
                                     "range_report: write error: Broken pipe\n");
   }

@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "digit_sum_oracle.h"
-#include "failure_list.h"
+#include "expected_report.h"
+#include "range_report/digit_sum_step.h"
 
 namespace {
 
@@ -62,22 +62,12 @@ class RecordingBuffer : public std::streambuf {
 TEST(WriteReport, EachFlushCarriesExactlyTheLineJustEnded) {
   RecordingBuffer buffer;
   std::ostream out(&buffer);
-  ASSERT_TRUE(range_report::write_report(out));
+  ASSERT_EQ(range_report::write_report(out),
+            range_report::ReportStatus::kComplete);
   EXPECT_EQ(buffer.pending, "") << "left unflushed when the report ended";
-  ASSERT_EQ(buffer.synced.size(), 241U);
-  oracle::FailureList failures;
-  for (std::int32_t n = -120; n <= 120; ++n) {
-    const std::string& load = buffer.synced[static_cast<std::size_t>(n + 120)];
-    const std::string text = std::to_string(n);
-    const std::string expected =
-        text + ": " + oracle::expected_companion(text) + "\n";
-    if (load != expected) {
-      failures.add("flush " + std::to_string(n + 121) + " carried \"" +
-                   oracle::escaped(load) + "\", expected \"" +
-                   oracle::escaped(expected) + "\"");
-    }
-  }
-  EXPECT_TRUE(failures.empty()) << failures.summary();
+  const std::string difference = oracle::difference(
+      buffer.synced, oracle::expected_report_lines(), "flush");
+  EXPECT_TRUE(difference.empty()) << difference;
 }
 
 // A line handed over in one call reaches an unbuffered descriptor in one
@@ -86,8 +76,9 @@ TEST(WriteReport, EachFlushCarriesExactlyTheLineJustEnded) {
 TEST(WriteReport, EachLineReachesTheStreamInOneCall) {
   RecordingBuffer buffer;
   std::ostream out(&buffer);
-  ASSERT_TRUE(range_report::write_report(out));
-  ASSERT_EQ(buffer.calls_per_sync.size(), 241U);
+  ASSERT_EQ(range_report::write_report(out),
+            range_report::ReportStatus::kComplete);
+  ASSERT_EQ(buffer.calls_per_sync.size(), buffer.synced.size());
   for (std::size_t i = 0; i < buffer.calls_per_sync.size(); ++i) {
     EXPECT_EQ(buffer.calls_per_sync[i], 1U)
         << "the line \""
@@ -106,18 +97,42 @@ TEST(WriteReport, FailsWhenALineDoesNotReachTheStream) {
   } const cases[] = {
       {1, 0, 0, "the first write fails"},
       {0, 1, 0, "the first flush fails"},
-      {0, 120, 119, "a flush in the middle fails"},
-      {241, 0, 240, "the last write fails"},
-      {0, 241, 240, "the last flush fails"},
+      {0, oracle::kLines / 2, oracle::kLines / 2 - 1,
+       "a flush in the middle fails"},
+      {oracle::kLines, 0, oracle::kLines - 1, "the last write fails"},
+      {0, oracle::kLines, oracle::kLines - 1, "the last flush fails"},
   };
   for (const Case& c : cases) {
     RecordingBuffer buffer;
     buffer.fail_write_at = c.fail_write_at;
     buffer.fail_sync_at = c.fail_sync_at;
     std::ostream out(&buffer);
-    EXPECT_FALSE(range_report::write_report(out)) << c.shows;
+    EXPECT_EQ(range_report::write_report(out),
+              range_report::ReportStatus::kWriteFailed)
+        << c.shows;
     EXPECT_EQ(buffer.synced.size(), c.lines_delivered) << c.shows;
   }
+}
+
+// A rule that breaks its contract with a companion longer than any 32-bit
+// n's stops the report before that line: nothing of it is written, and
+// every line before it is whole.
+std::string long_companion_for_seven(std::string_view text) {
+  if (text == "7") return std::string(40, '9');
+  return range_report::digit_sum_step(text);
+}
+
+TEST(WriteReport, StopsBeforeACompanionTooLongForItsLine) {
+  RecordingBuffer buffer;
+  std::ostream out(&buffer);
+  EXPECT_EQ(range_report::write_report(out, long_companion_for_seven),
+            range_report::ReportStatus::kCompanionTooLong);
+  EXPECT_EQ(buffer.pending, "");
+  std::vector<std::string> before = oracle::expected_report_lines();
+  before.resize(static_cast<std::size_t>(7 - oracle::kFirst));
+  const std::string difference =
+      oracle::difference(buffer.synced, before, "flush");
+  EXPECT_TRUE(difference.empty()) << difference;
 }
 
 }  // namespace
