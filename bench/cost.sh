@@ -2,7 +2,8 @@
 # Counts instructions with callgrind and sets them against the budgets:
 #   1. the whole range_report process, against a program that writes the
 #      same fixed text through std::cout with the same per-line flush;
-#   2. digit_sum_step per call, averaged over the report's 241 texts;
+#   2. digit_sum_step per call, averaged over the report's texts, one a
+#      line of the report measured;
 #   3. growth from 10^5 to 10^6 digits, for each shape of long text, and
 #      the instructions each added digit costs beside a reference shape,
 #      which show that each shape's walk spans the text;
@@ -152,7 +153,11 @@ row "process ratio" "${ratio}x" "<= 1.04x" "$(holds "$ratio" "<=" 1.04)"
 # the per-call figure.
 rule=$(LD_BIND_NOW=1 rule_instructions "digit_sum_step in range_report" \
   "$build/range_report")
-per_call=$(figure "the instructions per call" "%.1f" "rule / 241" rule="$rule")
+# The rule runs once a line.
+calls=$(wc -l <"$work/report.txt")
+[ "$calls" -gt 0 ] || die "range_report printed no line; nothing was measured"
+per_call=$(figure "the instructions per call" "%.1f" "rule / calls" \
+  rule="$rule" calls="$calls")
 row "digit_sum_step instructions per call" "$per_call" "<= 120" \
   "$(holds "$per_call" "<=" 120)"
 

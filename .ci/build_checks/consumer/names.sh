@@ -35,9 +35,10 @@ foreign=$(grep -E '^[0-9a-f]+ [TDBRC] ' <<<"$symbols" |
 for header in "${headers[@]}"; do
   header=$(realpath "$header")
   # The header's own lines, preprocessed, with its macros' definitions kept
-  # (-dD): the line markers say which file each line comes from.
+  # (-dD): the line markers say which file each line comes from. It
+  # includes its siblings as "range_report/...", from the folder above.
   preprocessed=$(printf '#include "%s"\n' "$header" |
-    c++ -std=c++17 -E -dD -x c++ -)
+    c++ -std=c++17 -I "$(dirname "$(dirname "$header")")" -E -dD -x c++ -)
   found=$(awk -v header="$header" '
     /^# [0-9]+ "/ { file = $3; gsub(/"/, "", file); ours = (file == header); next }
     !ours { next }
