@@ -14,9 +14,22 @@
 # to both programs. Prints each figure beside its budget; exits 1 if one is
 # missed or cannot be measured, or if a program measured does not exit 0.
 # Needs valgrind and what the plain build needs (a compiler, cmake, make);
-# not Google Benchmark.
+# not Google Benchmark. --per-call-budget sets the rule's budget a call
+# (default 120), as CI's control of the verdict does with one that cannot
+# hold.
+#   bash bench/cost.sh [--per-call-budget INSTRUCTIONS]
 set -euo pipefail
 shopt -s inherit_errexit
+source "$(dirname "$0")/../.ci/lib/usage.sh"
+usage_check "bash bench/cost.sh [--per-call-budget INSTRUCTIONS]" \
+  --per-call-budget -- "$@"
+per_call_budget=120
+if [ "${1-}" = --per-call-budget ]; then
+  [[ ${2-} =~ ^[0-9]+$ ]] || usage_error "--per-call-budget takes a number"
+  per_call_budget=$2
+  shift 2
+fi
+[ $# -eq 0 ] || usage_error
 # callgrind's counts are read, and the figures printed, with a decimal
 # point whatever the caller's locale.
 export LC_ALL=C
@@ -158,8 +171,8 @@ calls=$(wc -l <"$work/report.txt")
 [ "$calls" -gt 0 ] || die "range_report printed no line; nothing was measured"
 per_call=$(figure "the instructions per call" "%.1f" "rule / calls" \
   rule="$rule" calls="$calls")
-row "digit_sum_step instructions per call" "$per_call" "<= 120" \
-  "$(holds "$per_call" "<=" 120)"
+row "digit_sum_step instructions per call" "$per_call" "<= $per_call_budget" \
+  "$(holds "$per_call" "<=" "$per_call_budget")"
 
 # What each added digit costs. The reference shape only has its text
 # checked and copied; a shape whose walk spans the text costs at least one
@@ -199,10 +212,13 @@ heap() {
 }
 heap_report=$(heap "$build/range_report")
 heap_floor=$(heap "$work/fixed_report")
-same=$([ "$heap_report" = "$heap_floor" ] && echo 1 || echo 0)
+same=0 same_word=no
+if [ "$heap_report" = "$heap_floor" ]; then
+  same=1 same_word=yes
+fi
 row "heap: range_report" "$heap_report"
 row "heap: fixed text" "$heap_floor"
-row "heap: the same" "$([ "$same" = 1 ] && echo yes || echo no)" "equal" "$same"
+row "heap: the same" "$same_word" "equal" "$same"
 
 if [ -s "$missed_budgets" ]; then
   echo "cost: missed: $(paste -sd';' "$missed_budgets")" >&2

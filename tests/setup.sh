@@ -8,6 +8,8 @@
 # anything is.
 #   bash tests/setup.sh [--check] [PACKAGE...]
 set -euo pipefail
+source "$(dirname "$0")/../.ci/lib/usage.sh"
+usage_check "bash tests/setup.sh [--check] [PACKAGE...]" --check -- "$@"
 
 check_only=false
 if [ "${1-}" = --check ]; then

@@ -6,6 +6,9 @@
 # lists that cannot be fetched.
 #   bash tests/setup_test.sh
 set -euo pipefail
+source "$(dirname "$0")/../.ci/lib/usage.sh"
+usage_check "bash tests/setup_test.sh" -- "$@"
+[ $# -eq 0 ] || usage_error
 setup=$(cd "$(dirname "$0")" && pwd)/setup.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

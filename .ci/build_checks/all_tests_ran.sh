@@ -12,12 +12,13 @@
 # reports hold none, since then nothing was checked.
 #   bash .ci/build_checks/all_tests_ran.sh BUILD RESULTS
 set -euo pipefail
+source "$(dirname "$0")/../lib/usage.sh"
+usage_check "bash .ci/build_checks/all_tests_ran.sh BUILD RESULTS" -- "$@"
+[ $# -eq 2 ] || usage_error
 fail() {
   echo "all tests ran: $*" >&2
   exit 1
 }
-[ $# -eq 2 ] ||
-  fail "usage: bash .ci/build_checks/all_tests_ran.sh BUILD RESULTS"
 here=$(dirname "$0")
 build=$1 results=$2
 [ -d "$build" ] || fail "$build is not a build folder"

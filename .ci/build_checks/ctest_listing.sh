@@ -5,11 +5,10 @@
 # each test that runs a GoogleTest executable with a filter (gtest).
 #   bash .ci/build_checks/ctest_listing.sh BUILD names|disabled|gtest [CTEST_ARGUMENT...]
 set -euo pipefail
-[ $# -ge 2 ] || {
-  echo "usage: bash .ci/build_checks/ctest_listing.sh BUILD names|disabled|gtest" \
-    "[CTEST_ARGUMENT...]" >&2
-  exit 2
-}
+source "$(dirname "$0")/../lib/usage.sh"
+usage_check "bash .ci/build_checks/ctest_listing.sh BUILD names|disabled|gtest
+  [CTEST_ARGUMENT...]" -- "$@"
+[ $# -ge 2 ] || usage_error
 build=$1 what=$2
 shift 2
 work=$(mktemp -d)

@@ -6,6 +6,9 @@
 # check of every 32-bit integer runs only when asked for.
 #   bash .ci/build_checks/debian_build.sh
 set -euo pipefail
+source "$(dirname "$0")/../lib/usage.sh"
+usage_check "bash .ci/build_checks/debian_build.sh" -- "$@"
+[ $# -eq 0 ] || usage_error
 cd "$(dirname "$0")/../.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -8,6 +8,9 @@
 #   bash .ci/build_checks/flags.sh [--except SOURCE]... [--absent FLAG]...
 #     BUILD [FLAG...]
 set -euo pipefail
+source "$(dirname "$0")/../lib/usage.sh"
+usage_check "bash .ci/build_checks/flags.sh [--except SOURCE]... [--absent FLAG]...
+  BUILD [FLAG...]" --except --absent -- "$@"
 fail() {
   echo "flags: $*" >&2
   exit 1
@@ -18,11 +21,10 @@ while [[ ${1-} == --except || ${1-} == --absent ]]; do
   if [ "$1" = --except ]; then except+=("$2"); else absent+=("$2"); fi
   shift 2
 done
-[ $# -ge 2 ] || { [ $# -eq 1 ] && [ ${#absent[@]} -gt 0 ]; } ||
-  fail "usage: bash .ci/build_checks/flags.sh [--except SOURCE]..." \
-    "[--absent FLAG]... BUILD [FLAG...]"
+[ $# -ge 2 ] || { [ $# -eq 1 ] && [ ${#absent[@]} -gt 0 ]; } || usage_error
 build=$1
 shift
+[ -d "$build" ] || fail "the build folder $build does not exist"
 commands=$build/compile_commands.json
 [ -f "$commands" ] || fail "$commands is missing; configure with" \
   "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"

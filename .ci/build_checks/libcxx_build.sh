@@ -7,6 +7,9 @@
 # program of the build links libstdc++ or not libc++.
 #   bash .ci/build_checks/libcxx_build.sh
 set -euo pipefail
+source "$(dirname "$0")/../lib/usage.sh"
+usage_check "bash .ci/build_checks/libcxx_build.sh" -- "$@"
+[ $# -eq 0 ] || usage_error
 cd "$(dirname "$0")/../.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

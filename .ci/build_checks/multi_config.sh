@@ -12,6 +12,9 @@
 #    lists the check of every 32-bit integer.
 #   bash .ci/build_checks/multi_config.sh
 set -euo pipefail
+source "$(dirname "$0")/../lib/usage.sh"
+usage_check "bash .ci/build_checks/multi_config.sh" -- "$@"
+[ $# -eq 0 ] || usage_error
 cd "$(dirname "$0")/../.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

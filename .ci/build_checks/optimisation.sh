@@ -6,15 +6,18 @@
 # that does not fit, or when it finds no compile of the program's sources.
 #   bash .ci/build_checks/optimisation.sh BUILD optimised|unoptimised
 set -euo pipefail
+source "$(dirname "$0")/../lib/usage.sh"
+usage_check "bash .ci/build_checks/optimisation.sh BUILD optimised|unoptimised" \
+  -- "$@"
+[ $# -eq 2 ] || usage_error
 fail() {
   echo "optimisation: $*" >&2
   exit 1
 }
-[ $# -eq 2 ] ||
-  fail "usage: bash .ci/build_checks/optimisation.sh BUILD optimised|unoptimised"
 build=$1 expected=$2
 [[ $expected == optimised || $expected == unoptimised ]] ||
-  fail "expected 'optimised' or 'unoptimised', not '$expected'"
+  usage_error "expected 'optimised' or 'unoptimised', not '$expected'"
+[ -d "$build" ] || fail "the build folder $build does not exist"
 
 commands=$build/compile_commands.json
 [ -f "$commands" ] || fail "$commands is missing; configure with" \

@@ -5,21 +5,41 @@
 # looks for no test or benchmark library, and that it installs exactly the
 # program, whose report is what REFERENCE (an already tested build of it)
 # prints, and its man page. A build type that is given (Debian's None) must
-# get no optimisation of ours.
-#   bash .ci/build_checks/plain_build.sh REFERENCE
+# get no optimisation of ours. With --installed it only checks that the
+# staged install STAGE holds exactly the program and its man page, as it
+# checks its own.
+#   bash .ci/build_checks/plain_build.sh REFERENCE | --installed STAGE
 set -euo pipefail
-[ $# -eq 1 ] || {
-  echo "usage: bash .ci/build_checks/plain_build.sh REFERENCE" >&2
-  exit 2
-}
-reference=$(realpath "$1")
-cd "$(dirname "$0")/../.."
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../lib/usage.sh"
+usage_check "bash .ci/build_checks/plain_build.sh REFERENCE | --installed STAGE" \
+  --installed -- "$@"
 fail() {
   echo "plain build: $*" >&2
   exit 1
 }
+# installed STAGE: fails unless STAGE holds the program and its man page,
+# neither empty, and nothing else.
+installed() {
+  local found expected
+  found=$(cd "$1" && find . ! -type d | sort)
+  expected=$(printf '%s\n' ./usr/bin/range_report \
+    ./usr/share/man/man1/range_report.1)
+  [ "$found" = "$expected" ] ||
+    fail "installed, instead of the program and its man page:" $found
+  test -s "$1/usr/share/man/man1/range_report.1" || fail "the man page is empty"
+  test -s "$1/usr/bin/range_report" || fail "the program is empty"
+}
+if [ "${1-}" = --installed ]; then
+  [ $# -eq 2 ] || usage_error
+  installed "$2"
+  echo "plain build: $2 holds the program and its man page, and nothing else"
+  exit 0
+fi
+[ $# -eq 1 ] || usage_error
+reference=$(realpath "$1")
+cd "$(dirname "$0")/../.."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 # The flags are the project's own, not the environment's.
 unset CXXFLAGS CPPFLAGS LDFLAGS CMAKE_BUILD_TYPE
 
@@ -40,13 +60,7 @@ if grep -Eq '^(GTest_DIR|GTEST_[A-Z_]*|benchmark_DIR):' \
   fail "with tests off it looked for a test or benchmark library"
 fi
 
-installed=$(cd "$work/root" && find . ! -type d | sort)
-expected=$(printf '%s\n' ./usr/bin/range_report \
-  ./usr/share/man/man1/range_report.1)
-[ "$installed" = "$expected" ] ||
-  fail "installed, instead of the program and its man page:" $installed
-test -s "$work/root/usr/share/man/man1/range_report.1" ||
-  fail "the man page is empty"
+installed "$work/root"
 "$work/root/usr/bin/range_report" >"$work/report.txt"
 "$reference" >"$work/reference.txt"
 cmp "$work/reference.txt" "$work/report.txt" ||

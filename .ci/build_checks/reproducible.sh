@@ -11,6 +11,9 @@
 # trees, as it compares its own two.
 #   bash .ci/build_checks/reproducible.sh [--compare STAGE1 STAGE2]
 set -euo pipefail
+source "$(dirname "$0")/../lib/usage.sh"
+usage_check "bash .ci/build_checks/reproducible.sh [--compare STAGE1 STAGE2]" \
+  --compare -- "$@"
 fail() {
   echo "reproducible: $*" >&2
   exit 1
@@ -33,13 +36,11 @@ compare() {
 }
 files() { (cd "$1" && find . ! -type d | sort); }
 if [ "${1-}" = --compare ]; then
-  [ $# -eq 3 ] || fail "usage: bash .ci/build_checks/reproducible.sh" \
-    "[--compare STAGE1 STAGE2]"
+  [ $# -eq 3 ] || usage_error
   compare "$2" "$3"
   exit 0
 fi
-[ $# -eq 0 ] || fail "usage: bash .ci/build_checks/reproducible.sh" \
-  "[--compare STAGE1 STAGE2]"
+[ $# -eq 0 ] || usage_error
 
 cd "$(dirname "$0")/../.."
 work=$(mktemp -d)
@@ -51,8 +52,11 @@ unset CXXFLAGS CPPFLAGS LDFLAGS CMAKE_BUILD_TYPE
 # build STAGE SOURCE BUILD UMASK TZ LOCALE: copies the tree to SOURCE,
 # builds it in BUILD and installs it under STAGE, with the given umask,
 # time zone and locale.
+used_source=() used_build=()
 build() {
   local stage=$1 source=$2 build=$3
+  used_source+=("$source")
+  used_build+=("$build")
   mkdir -p "$source"
   git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$source"
   (
@@ -91,6 +95,15 @@ build "$work/stage1" "$work/a/range_report" "$work/a/range_report/build" \
   022 "$first_zone" C
 build "$work/stage2" "$work/second-copy/source" "$work/elsewhere/b" \
   077 "$second_zone" "$second_locale"
+# The comparison shows something only if the two builds' source folders,
+# and their build folders, differ, by name and not only by path.
+for kind in source build; do
+  declare -n used=used_$kind
+  [ "${used[0]##*/}" != "${used[1]##*/}" ] ||
+    fail "both builds used a $kind folder named ${used[0]##*/}:" "${used[@]}"
+  [ "$(realpath -m "${used[0]%/*}")" != "$(realpath -m "${used[1]%/*}")" ] ||
+    fail "both builds' $kind folders lie in the same folder:" "${used[@]}"
+done
 compare "$work/stage1" "$work/stage2"
 echo "reproducible: the two builds were from differently named source and" \
   "build folders, under different umasks, time zones and locales"

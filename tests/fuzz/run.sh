@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds the fuzz target and runs it from the committed seeds:
-#   bash tests/fuzz/run.sh [RUNS]     (default 2000000)
-# What libFuzzer finds goes to build-fuzz/corpus, and a failing input to
-# build-fuzz/artifacts/, so that the seeds in tests/fuzz/corpus stay as
-# committed.
+# Builds the fuzz target and runs it from the committed seeds, RUNS times
+# (default 2000000). What libFuzzer finds goes to build-fuzz/corpus, and a
+# failing input to build-fuzz/artifacts/, so that the seeds in
+# tests/fuzz/corpus stay as committed.
+#   bash tests/fuzz/run.sh [RUNS]
 set -euo pipefail
+source "$(dirname "$0")/../../.ci/lib/usage.sh"
+usage_check "bash tests/fuzz/run.sh [RUNS]" -- "$@"
+[ $# -le 1 ] || usage_error
+[[ ${1:-1} =~ ^[0-9]+$ ]] || usage_error "RUNS is a number, not '$1'"
 cd "$(dirname "$0")/../.."
 
 runs=${1:-2000000}

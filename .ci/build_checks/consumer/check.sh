@@ -9,6 +9,9 @@
 # range_report's.
 #   bash .ci/build_checks/consumer/check.sh
 set -euo pipefail
+source "$(dirname "$0")/../../lib/usage.sh"
+usage_check "bash .ci/build_checks/consumer/check.sh" -- "$@"
+[ $# -eq 0 ] || usage_error
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -11,6 +11,9 @@
 # Fails naming each name it finds.
 #   bash .ci/build_checks/consumer/names.sh LIBRARY... -- HEADER...
 set -euo pipefail
+source "$(dirname "$0")/../../lib/usage.sh"
+usage_check "bash .ci/build_checks/consumer/names.sh LIBRARY... -- HEADER..." \
+  -- "$@"
 fail() {
   echo "names: $*" >&2
   exit 1
@@ -20,8 +23,7 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
   libraries+=("$1")
   shift
 done
-[ $# -gt 1 ] && [ ${#libraries[@]} -gt 0 ] ||
-  fail "usage: bash .ci/build_checks/consumer/names.sh LIBRARY... -- HEADER..."
+[ $# -gt 1 ] && [ ${#libraries[@]} -gt 0 ] || usage_error
 shift
 headers=("$@")
 
