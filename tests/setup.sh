@@ -8,7 +8,10 @@
 # anything is.
 #   bash tests/setup.sh [--check] [PACKAGE...]
 set -euo pipefail
-source "$(dirname "$0")/../.ci/lib/usage.sh"
+# Its folder, found without dirname, which its test's PATH does not hold.
+here=${BASH_SOURCE[0]%/*}
+[ "$here" != "${BASH_SOURCE[0]}" ] || here=.
+source "$here/../.ci/lib/usage.sh"
 usage_check "bash tests/setup.sh [--check] [PACKAGE...]" --check -- "$@"
 
 check_only=false
