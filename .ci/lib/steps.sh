@@ -4,7 +4,7 @@
 # but a step that needs a failed one (or one that did not run) says so and
 # does not run; with fail-fast, every step after the first failure is left
 # out. steps_end lists every failed step by name, each with the end of its
-# log, and fails if any did.
+# log (but for the lines of what went well), and fails if any did.
 #   source .ci/lib/steps.sh
 #   steps_begin LOGS SHOWN FAIL_FAST   (LOGS: the folder the logs go to;
 #                                       SHOWN: that folder as the reader
@@ -96,7 +96,11 @@ steps_end() {
   for name in "${steps_failed[@]}"; do
     log=${steps_log_of[$name]}
     echo "ci: ---- $name failed; the end of $steps_shown/${log##*/}:"
-    tail -n 40 "$log"
+    # The log whole is there to read; shown here is its end without the
+    # lines of what went well (ctest's for each test started and passed,
+    # ninja's for each target), so that the failure is among them.
+    grep -vE '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$|^\[[0-9]+/[0-9]+\] ' \
+      "$log" | tail -n 40 || [ $? -eq 1 ]
   done
   if [ "$steps_left_out" -gt 0 ]; then
     echo "ci: stopped at the first failure: $steps_left_out steps left out"
