@@ -16,20 +16,29 @@
 # Needs valgrind and what the plain build needs (a compiler, cmake, make);
 # not Google Benchmark. --per-call-budget sets the rule's budget a call
 # (default 120), as CI's control of the verdict does with one that cannot
-# hold.
-#   bash bench/cost.sh [--per-call-budget INSTRUCTIONS]
+# hold; --report-only leaves out the long texts (3), which take most of
+# its time.
+#   bash bench/cost.sh [--per-call-budget INSTRUCTIONS] [--report-only]
 set -euo pipefail
 shopt -s inherit_errexit
 source "$(dirname "$0")/../.ci/lib/usage.sh"
-usage_check "bash bench/cost.sh [--per-call-budget INSTRUCTIONS]" \
-  --per-call-budget -- "$@"
-per_call_budget=120
-if [ "${1-}" = --per-call-budget ]; then
-  [[ ${2-} =~ ^[0-9]+$ ]] || usage_error "--per-call-budget takes a number"
-  per_call_budget=$2
-  shift 2
-fi
-[ $# -eq 0 ] || usage_error
+usage_check "bash bench/cost.sh [--per-call-budget INSTRUCTIONS] [--report-only]" \
+  --per-call-budget --report-only -- "$@"
+per_call_budget=120 report_only=false
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --per-call-budget)
+      [[ ${2-} =~ ^[0-9]+$ ]] || usage_error "--per-call-budget takes a number"
+      per_call_budget=$2
+      shift 2
+      ;;
+    --report-only)
+      report_only=true
+      shift
+      ;;
+    *) usage_error ;;
+  esac
+done
 # callgrind's counts are read, and the figures printed, with a decimal
 # point whatever the caller's locale.
 export LC_ALL=C
@@ -174,34 +183,41 @@ per_call=$(figure "the instructions per call" "%.1f" "rule / calls" \
 row "digit_sum_step instructions per call" "$per_call" "<= $per_call_budget" \
   "$(holds "$per_call" "<=" "$per_call_budget")"
 
-# What each added digit costs. The reference shape only has its text
-# checked and copied; a shape whose walk spans the text costs at least one
-# instruction a digit more than that.
-reference=one-eights
-# Called without arguments, it lists its shapes with its usage, and exits 2.
-shapes=$("$build/bench/rule_cost" 2>&1 | sed -n 's/^shapes: //p') ||
-  [ $? -eq 2 ] || die "rule_cost, called without arguments, did not exit 2"
-[[ " $shapes " == *" $reference "* ]] || die "rule_cost has no shape $reference"
-declare -A per_digit
-for shape in $shapes; do
-  small=$(rule_instructions "digit_sum_step on 10^5 digits of $shape" \
-    "$build/bench/rule_cost" "$shape" 100000)
-  large=$(rule_instructions "digit_sum_step on 10^6 digits of $shape" \
-    "$build/bench/rule_cost" "$shape" 1000000)
-  growth=$(figure "the growth for $shape" "%.2f" "large / small" \
-    large="$large" small="$small")
-  per_digit[$shape]=$(figure "the cost a digit for $shape" "%.2f" \
-    "(large - small) / 900000" large="$large" small="$small")
-  row "growth 10^5 -> 10^6 digits: $shape" "${growth}x" "<= 12x" \
-    "$(holds "$growth" "<=" 12)"
-done
-walk_floor=$(figure "the walk floor" "%.2f" "r + 1" r="${per_digit[$reference]}")
-row "instructions per added digit: $reference" "${per_digit[$reference]}"
-for shape in $shapes; do
-  [ "$shape" != "$reference" ] || continue
-  row "instructions per added digit: $shape" "${per_digit[$shape]}" \
-    ">= $walk_floor" "$(holds "${per_digit[$shape]}" ">=" "$walk_floor")"
-done
+# The long texts: how the rule's cost grows with length.
+long_texts() {
+  local reference shapes shape small large growth walk_floor
+  # What each added digit costs. The reference shape only has its text
+  # checked and copied; a shape whose walk spans the text costs at least one
+  # instruction a digit more than that.
+  reference=one-eights
+  # Called without arguments, it lists its shapes with its usage, and exits 2.
+  shapes=$("$build/bench/rule_cost" 2>&1 | sed -n 's/^shapes: //p') ||
+    [ $? -eq 2 ] || die "rule_cost, called without arguments, did not exit 2"
+  [[ " $shapes " == *" $reference "* ]] || die "rule_cost has no shape $reference"
+  declare -A per_digit
+  for shape in $shapes; do
+    small=$(rule_instructions "digit_sum_step on 10^5 digits of $shape" \
+      "$build/bench/rule_cost" "$shape" 100000)
+    large=$(rule_instructions "digit_sum_step on 10^6 digits of $shape" \
+      "$build/bench/rule_cost" "$shape" 1000000)
+    growth=$(figure "the growth for $shape" "%.2f" "large / small" \
+      large="$large" small="$small")
+    per_digit[$shape]=$(figure "the cost a digit for $shape" "%.2f" \
+      "(large - small) / 900000" large="$large" small="$small")
+    row "growth 10^5 -> 10^6 digits: $shape" "${growth}x" "<= 12x" \
+      "$(holds "$growth" "<=" 12)"
+  done
+  walk_floor=$(figure "the walk floor" "%.2f" "r + 1" r="${per_digit[$reference]}")
+  row "instructions per added digit: $reference" "${per_digit[$reference]}"
+  for shape in $shapes; do
+    [ "$shape" != "$reference" ] || continue
+    row "instructions per added digit: $shape" "${per_digit[$shape]}" \
+      ">= $walk_floor" "$(holds "${per_digit[$shape]}" ">=" "$walk_floor")"
+  done
+}
+if ! $report_only; then
+  long_texts
+fi
 
 heap() {
   local report usage

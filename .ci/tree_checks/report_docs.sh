@@ -96,7 +96,7 @@ check() {
     kind == "man" && /^\.EX/ { in_ex = 1; next }
     kind == "man" && /^\.EE/ { in_ex = 0; next }
     kind == "man" && in_ex && match($0, /sed -n .[0-9]+,[0-9]+p/) {
-      spec = substr($0, RSTART + 8, RLENGTH - 9); split(spec, ab, ",")
+      range = substr($0, RSTART + 8, RLENGTH - 9); split(range, ab, ",")
       at = ab[1]; upto = ab[2]; next
     }
     kind == "man" && in_ex && /^-?[0-9]+: -?[0-9]+$/ {
