@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the fuzz target and runs it from the committed seeds, RUNS times
-# (default 2000000). What libFuzzer finds goes to build-fuzz/corpus, and a
-# failing input to build-fuzz/artifacts/, so that the seeds in
-# tests/fuzz/corpus stay as committed.
+# in all (default 2000000), shared among a job for each CPU the process may
+# use (at most 4), which share what they find. What libFuzzer finds goes to
+# build-fuzz/corpus, and a failing input to build-fuzz/artifacts/, so that
+# the seeds in tests/fuzz/corpus stay as committed; each job's log goes to
+# build-fuzz/jobs/, and libFuzzer prints the log of a job that fails, and
+# fails with it.
 #   bash tests/fuzz/run.sh [RUNS]
 set -euo pipefail
 source "$(dirname "$0")/../../.ci/lib/usage.sh"
@@ -14,7 +17,16 @@ cd "$(dirname "$0")/../.."
 runs=${1:-2000000}
 cmake --preset fuzz
 cmake --build --preset fuzz
-mkdir -p build-fuzz/corpus build-fuzz/artifacts
-# libFuzzer adds what it finds to the first folder it is given.
-build-fuzz/tests/fuzz/digit_sum_step_fuzz -runs="$runs" -max_len=4096 \
-  -artifact_prefix=build-fuzz/artifacts/ build-fuzz/corpus tests/fuzz/corpus
+mkdir -p build-fuzz/corpus build-fuzz/artifacts build-fuzz/jobs
+top=$(pwd)
+# At most 4 jobs: each takes a few hundred MB.
+jobs=$(nproc)
+[ "$jobs" -le 4 ] || jobs=4
+per_job=$(((runs + jobs - 1) / jobs))
+# libFuzzer adds what it finds to the first folder it is given, and writes
+# its jobs' logs (fuzz-JOB.log) where it runs.
+cd build-fuzz/jobs
+"$top/build-fuzz/tests/fuzz/digit_sum_step_fuzz" -runs="$per_job" \
+  -jobs="$jobs" -workers="$jobs" -max_len=4096 \
+  -artifact_prefix="$top/build-fuzz/artifacts/" "$top/build-fuzz/corpus" \
+  "$top/tests/fuzz/corpus"
