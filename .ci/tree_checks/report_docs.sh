@@ -41,6 +41,17 @@ check() {
       split(report[count], last_words, ":"); last = last_words[1]
     }
     function fault(what) { printf "%s:%d: %s\n", doc, FNR, what; faults++ }
+    # Checks each "N UNIT" on this line, N with or without a thousands
+    # comma, against the report'"'"'s figure; returns how many it found.
+    function quoted_counts(unit, figure,    n, i, number, found) {
+      n = matches("(^|[^0-9,.])[0-9][0-9,]* " unit, found)
+      for (i = 1; i <= n; i++) {
+        number = found[i]; sub(/^[^0-9]/, "", number); sub(" " unit "$", "", number)
+        gsub(",", "", number)
+        if (number != figure) fault("says " number " " unit ", but the report has " figure)
+      }
+      return n
+    }
     # Each match of the pattern on this line, as an array; returns how many.
     function matches(pattern, found,    n, rest) {
       n = 0; rest = $0
@@ -57,18 +68,8 @@ check() {
         if (found[i] != "from " first " to " last)
           fault("says \"" found[i] "\", but the report runs from " first " to " last)
       }
-      n = matches("(^|[^0-9,.])[0-9][0-9,]* lines", found)
-      for (i = 1; i <= n; i++) {
-        number = found[i]; sub(/^[^0-9]/, "", number); sub(/ lines$/, "", number)
-        gsub(",", "", number); counts++
-        if (number != lines) fault("says " number " lines, but the report has " lines)
-      }
-      n = matches("(^|[^0-9,.])[0-9][0-9,]* bytes", found)
-      for (i = 1; i <= n; i++) {
-        number = found[i]; sub(/^[^0-9]/, "", number); sub(/ bytes$/, "", number)
-        gsub(",", "", number); sizes++
-        if (number != bytes) fault("says " number " bytes, but the report has " bytes)
-      }
+      counts += quoted_counts("lines", lines)
+      sizes += quoted_counts("bytes", bytes)
       n = matches("`-?[0-9]+: -?[0-9]+`", found)
       for (i = 1; i <= n; i++) {
         quoted = substr(found[i], 2, length(found[i]) - 2)

@@ -18,7 +18,8 @@ usage_check "bash .ci/tree_checks/statuses.sh ROOT" -- "$@"
 cd "$1"
 scripts=()
 while IFS= read -r file; do
-  if [[ $file == *.sh ]] || head -n 1 "$file" | grep -q '^#!.*sh'; then
+  first_line=$(head -n 1 "$file")
+  if [[ $file == *.sh || $first_line == '#!'*sh* ]]; then
     scripts+=("$file")
   fi
 done < <(git ls-files .ci bench)
