@@ -523,6 +523,24 @@ TEST(RangeReport, FailedCloseIsReportedAfterTheWholeReport) {
   EXPECT_TRUE(is_the_report(outcome.stdout_text));
 }
 
+// A rule that gives a companion too long for its line (n = 7, in a build of
+// the program with such a rule) stops the program with a message and
+// status 1, after the whole lines before it and nothing of its own.
+TEST(RangeReport, CompanionTooLongStopsTheProgram) {
+  Launch run;
+  run.program = LONG_COMPANION_PATH;
+  const Outcome outcome = run_program(run);
+  EXPECT_TRUE(exited_with(outcome, 1)) << "status " << outcome.status;
+  EXPECT_EQ(outcome.stderr_text,
+            "range_report: internal error: a companion too long for its "
+            "line\n");
+  std::vector<std::string> before = oracle::expected_report_lines();
+  before.resize(static_cast<std::size_t>(7 - oracle::kFirst));
+  const std::string difference =
+      oracle::difference(oracle::lines_of(outcome.stdout_text), before);
+  EXPECT_TRUE(difference.empty()) << difference;
+}
+
 // Under the German locale that the build made in its own folder
 // (TEST_LOCALES), a program that asks for the locale gets the C library's
 // German messages, as translated_message shows, while range_report's

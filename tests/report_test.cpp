@@ -116,23 +116,48 @@ TEST(WriteReport, FailsWhenALineDoesNotReachTheStream) {
 
 // A rule that breaks its contract with a companion longer than any 32-bit
 // n's stops the report before that line: nothing of it is written, and
-// every line before it is whole.
+// every line before it is whole. The longest line of a 32-bit n is 26
+// bytes: an 11-character text, ": ", a 12-character companion and the line
+// feed. For n = 7 that leaves room for a companion of 22 characters.
+std::size_t companion_length_for_seven = 0;
+
 std::string long_companion_for_seven(std::string_view text) {
-  if (text == "7") return std::string(40, '9');
+  if (text == "7") return std::string(companion_length_for_seven, '9');
   return range_report::digit_sum_step(text);
 }
 
 TEST(WriteReport, StopsBeforeACompanionTooLongForItsLine) {
-  RecordingBuffer buffer;
-  std::ostream out(&buffer);
-  EXPECT_EQ(range_report::write_report(out, long_companion_for_seven),
-            range_report::ReportStatus::kCompanionTooLong);
-  EXPECT_EQ(buffer.pending, "");
-  std::vector<std::string> before = oracle::expected_report_lines();
-  before.resize(static_cast<std::size_t>(7 - oracle::kFirst));
-  const std::string difference =
-      oracle::difference(buffer.synced, before, "flush");
-  EXPECT_TRUE(difference.empty()) << difference;
+  const std::size_t line_of_seven = static_cast<std::size_t>(7 - oracle::kFirst);
+  struct Case {
+    std::size_t length;
+    range_report::ReportStatus status;
+    std::size_t lines_written;
+    const char* shows;
+  } const cases[] = {
+      {22, range_report::ReportStatus::kComplete, oracle::kLines,
+       "a companion that just fits is written"},
+      {23, range_report::ReportStatus::kCompanionTooLong, line_of_seven,
+       "one character more stops the report"},
+      {40, range_report::ReportStatus::kCompanionTooLong, line_of_seven,
+       "far too long stops it too"},
+  };
+  for (const Case& c : cases) {
+    companion_length_for_seven = c.length;
+    RecordingBuffer buffer;
+    std::ostream out(&buffer);
+    EXPECT_EQ(range_report::write_report(out, long_companion_for_seven),
+              c.status)
+        << c.shows;
+    EXPECT_EQ(buffer.pending, "") << c.shows;
+    std::vector<std::string> expected = oracle::expected_report_lines();
+    expected.resize(c.lines_written);
+    if (c.lines_written > line_of_seven) {
+      expected[line_of_seven] = "7: " + std::string(c.length, '9') + "\n";
+    }
+    const std::string difference =
+        oracle::difference(buffer.synced, expected, "flush");
+    EXPECT_TRUE(difference.empty()) << c.shows << ": " << difference;
+  }
 }
 
 }  // namespace
