@@ -127,7 +127,8 @@ std::string long_companion_for_seven(std::string_view text) {
 }
 
 TEST(WriteReport, StopsBeforeACompanionTooLongForItsLine) {
-  const std::size_t line_of_seven = static_cast<std::size_t>(7 - oracle::kFirst);
+  const std::size_t line_of_seven =
+      static_cast<std::size_t>(7 - oracle::kFirst);
   struct Case {
     std::size_t length;
     range_report::ReportStatus status;
