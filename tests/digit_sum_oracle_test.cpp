@@ -133,8 +133,8 @@ TEST(DigitSumOracle, ExpectedCompanionGivesTheWorkedCases) {
   for (const oracle::EdgeCase& c : oracle::kEdgeCases) {
     const std::string got = oracle::expected_companion(c.input);
     if (got != c.expected) {
-      failures.add(std::string(c.input) + " gave \"" + got + "\", expected \"" +
-                   c.expected + "\": " + c.shows);
+      failures.add(oracle::where(c) + ": " + c.input + " gave \"" + got +
+                   "\", expected \"" + c.expected + "\": " + c.shows);
     }
   }
   EXPECT_TRUE(failures.empty()) << failures.summary();

@@ -23,8 +23,8 @@ TEST(DigitSumStep, EdgeCases) {
   for (const oracle::EdgeCase& c : oracle::kEdgeCases) {
     const std::string result = range_report::digit_sum_step(c.input);
     if (result != c.expected) {
-      failures.add("input " + std::string(c.input) + " gave \"" + result +
-                   "\", expected \"" + c.expected + "\": " + c.shows);
+      failures.add(oracle::where(c) + ": input " + c.input + " gave \"" +
+                   result + "\", expected \"" + c.expected + "\": " + c.shows);
     }
   }
   EXPECT_TRUE(failures.empty()) << failures.summary();
