@@ -329,14 +329,15 @@ void expect_ended_as_the_signal_says(const Outcome& outcome, int signal,
   EXPECT_EQ(outcome.stderr_text, ignored ? message : "");
 }
 
-// The companion on a line "n: companion\n" for the given n, or "" when the
-// line has another shape.
+// The companion on the report's line for the given n, or "" when the line
+// has another shape.
 std::string companion_on(const std::string& line, std::int32_t n) {
-  const std::string prefix = std::to_string(n) + ": ";
-  if (line.compare(0, prefix.size(), prefix) != 0 || line.back() != '\n') {
+  const std::string empty = oracle::report_line(std::to_string(n), "");
+  const std::size_t prefix = empty.size() - 1;  // all but the line feed
+  if (line.compare(0, prefix, empty, 0, prefix) != 0 || line.back() != '\n') {
     return "";
   }
-  return line.substr(prefix.size(), line.size() - prefix.size() - 1);
+  return line.substr(prefix, line.size() - prefix - 1);
 }
 
 // Whether `text` is the whole report, line for line; if not, where it

@@ -153,7 +153,8 @@ TEST(WriteReport, StopsBeforeACompanionTooLongForItsLine) {
     std::vector<std::string> expected = oracle::expected_report_lines();
     expected.resize(c.lines_written);
     if (c.lines_written > line_of_seven) {
-      expected[line_of_seven] = "7: " + std::string(c.length, '9') + "\n";
+      expected[line_of_seven] =
+          oracle::report_line("7", std::string(c.length, '9'));
     }
     const std::string difference =
         oracle::difference(buffer.synced, expected, "flush");

@@ -12,11 +12,17 @@
 
 namespace oracle {
 
+std::string report_line(std::string_view text, std::string_view companion) {
+  std::string line(text);
+  line.append(": ").append(companion).append("\n");
+  return line;
+}
+
 std::vector<std::string> expected_report_lines() {
   std::vector<std::string> lines;
   for (std::int32_t n = kFirst; n <= kLast; ++n) {
     const std::string text = std::to_string(n);
-    lines.push_back(text + ": " + expected_companion(text) + "\n");
+    lines.push_back(report_line(text, expected_companion(text)));
   }
   return lines;
 }

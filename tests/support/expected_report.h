@@ -19,8 +19,12 @@ inline constexpr std::int32_t kFirst = -120;
 inline constexpr std::int32_t kLast = 120;
 inline constexpr std::size_t kLines = kLast - kFirst + 1;
 
-// The report's lines, each "n: companion" and its line feed, the companion
-// from expected_companion.
+// The report's line for the text of n and its companion, with its line
+// feed: the one place the tests say the line's format.
+std::string report_line(std::string_view text, std::string_view companion);
+
+// The report's lines, each report_line of n and the companion that
+// expected_companion gives.
 std::vector<std::string> expected_report_lines();
 
 // `text` cut into its lines, each with its line feed; a text after the
