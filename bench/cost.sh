@@ -2,47 +2,70 @@
 # Counts instructions with callgrind and sets them against the budgets:
 #   1. the whole range_report process, against a program that writes the
 #      same fixed text through std::cout with the same per-line flush;
-#   2. digit_sum_step per call, averaged over the report's texts, one a
-#      line of the report measured;
+#   2. digit_sum_step per call, over a workload of its own (the texts of
+#      -999 to 999, whatever range the report covers), against copying
+#      each text, the least any rule does, built by the same compiler;
 #   3. growth from 10^5 to 10^6 digits, for each shape of long text, and
 #      the instructions each added digit costs beside a reference shape,
 #      which show that each shape's walk spans the text;
 #   4. heap use, against the fixed-text program.
-# Instruction counts are deterministic for a given binary, unlike times on a
-# shared machine. The budgets are for the system's g++: the compiler is
-# RANGE_REPORT_COST_CXX (default g++), never CXX; CXXFLAGS, if set, applies
-# to both programs. Prints each figure beside its budget; exits 1 if one is
-# missed or cannot be measured, or if a program measured does not exit 0.
-# Needs valgrind and what the plain build needs (a compiler, cmake, make);
-# not Google Benchmark. --per-call-budget sets the rule's budget a call
-# (default 120), as CI's control of the verdict does with one that cannot
-# hold; --report-only leaves out the long texts (3), which take most of
-# its time.
-#   bash bench/cost.sh [--per-call-budget INSTRUCTIONS] [--report-only]
+# Instruction counts are deterministic for a given binary, unlike times on
+# a shared machine, and each budget is a ratio or a comparison between two
+# programs of the same compiler, which is RANGE_REPORT_COST_CXX (default
+# g++), never CXX; CXXFLAGS, if set, applies to both programs. Prints each
+# figure beside its budget; exits 1 if one is missed or cannot be
+# measured, or if a program measured does not exit 0. Needs valgrind and
+# what the plain build needs (a compiler, cmake, make); not Google
+# Benchmark. --budgets prints each budget, "figure<TAB>budget", and
+# measures nothing.
+#   bash bench/cost.sh [--budgets]
 set -euo pipefail
 shopt -s inherit_errexit
-source "$(dirname "$0")/../.ci/lib/usage.sh"
-usage_check "bash bench/cost.sh [--per-call-budget INSTRUCTIONS] [--report-only]" \
-  --per-call-budget --report-only -- "$@"
-per_call_budget=120 report_only=false
-while [ $# -gt 0 ]; do
+here=${BASH_SOURCE[0]%/*}
+[[ ${BASH_SOURCE[0]} == */* ]] || here=.
+source "$here/../.ci/lib.sh"
+usage_check "bash bench/cost.sh [--budgets]" --budgets -- "$@"
+[ $# -eq 0 ] || [ "$*" = --budgets ] || usage_error
+
+# The budgets, each said here once: the figure, its test, its limit.
+budgets=(
+  "process ratio|<=|1.04|x"
+  "digit_sum_step per call, against copying the text|<=|3|x"
+  "growth from 10^5 to 10^6 digits|<=|12|x"
+  "instructions per added digit, beside one-eights|>=|1| more"
+  "heap use, against the fixed text|==|the same|"
+)
+# budget FIGURE: the test, the limit and the unit of FIGURE's budget.
+budget() {
+  local row
+  for row in "${budgets[@]}"; do
+    [ "${row%%|*}" != "$1" ] || {
+      IFS='|' read -r _ test limit unit <<<"$row"
+      return 0
+    }
+  done
+  echo "cost: no budget for $1" >&2
+  exit 1
+}
+# said TEST LIMIT UNIT: the budget as it is printed, and as the docs give it.
+said() {
   case "$1" in
-    --per-call-budget)
-      [[ ${2-} =~ ^[0-9]+$ ]] || usage_error "--per-call-budget takes a number"
-      per_call_budget=$2
-      shift 2
-      ;;
-    --report-only)
-      report_only=true
-      shift
-      ;;
-    *) usage_error ;;
+    '<=') echo "at most $2$3" ;;
+    '>=') echo "at least $2$3" ;;
+    *) echo "$2" ;;
   esac
-done
+}
+if [ $# -eq 1 ]; then
+  for row in "${budgets[@]}"; do
+    IFS='|' read -r figure test limit unit <<<"$row"
+    printf '%s\t%s\n' "$figure" "$(said "$test" "$limit" "$unit")"
+  done
+  exit 0
+fi
 # callgrind's counts are read, and the figures printed, with a decimal
 # point whatever the caller's locale.
 export LC_ALL=C
-cd "$(dirname "$0")/.."
+cd "$here/.."
 
 cxx=${RANGE_REPORT_COST_CXX:-g++}
 work=$(mktemp -d)
@@ -59,7 +82,7 @@ build=$work/build
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF -DRANGE_REPORT_BENCH=OFF \
   >/dev/null
-bash .ci/quietly cmake --build "$build" --parallel --target range_report \
+quietly cmake --build "$build" --parallel --target range_report \
   rule_cost
 
 # The floor: the report's own bytes as fixed lines, built with the same
@@ -139,28 +162,45 @@ figure() {
   echo "$value"
 }
 
-# row FIGURE VALUE [BUDGET HOLDS]: a measured figure, and its verdict if it
-# has a budget; HOLDS is 1 when the figure is within it. Each missed
-# budget is also written down in a file, so that the exit status counts it
-# however the row's output is passed on.
+# row FIGURE VALUE [BUDGET [OFFSET]]: a measured figure, and with BUDGET
+# (a figure of the budgets above) its verdict against that budget, whose
+# limit is raised by OFFSET if given. Each missed budget is also written
+# down in a file, so that the exit status counts it however the row's
+# output is passed on.
 missed_budgets=$work/missed
 : >"$missed_budgets"
 row() {
   if [ $# -eq 2 ]; then
-    printf '%-52s %s\n' "$1" "$2"
+    printf '%-56s %s\n' "$1" "$2"
     return
   fi
-  local verdict=within
-  if [ "$4" != 1 ]; then
+  local test limit unit holds=0 verdict=within value=${2%x} shown
+  budget "$3"
+  shown=$(said "$test" "$limit" "$unit")
+  if [ $# -ge 4 ]; then
+    limit=$(awk -v a="$limit" -v b="$4" 'BEGIN { print a + b }')
+    shown="$shown ($limit)"
+  fi
+  case "$test" in
+    '==') [ "$2" != "$limit" ] || holds=1 ;;
+    *) holds=$(awk -v value="$value" -v limit="$limit" \
+      "BEGIN { print (value $test limit) ? 1 : 0 }") ;;
+  esac
+  if [ "$holds" != 1 ]; then
     verdict=MISSED
     echo "$1" >>"$missed_budgets"
   fi
-  printf '%-52s %-12s budget %-9s %s\n' "$1" "$2" "$3" "$verdict"
+  printf '%-56s %-12s budget %-14s %s\n' "$1" "$2" "$shown" "$verdict"
 }
-# holds VALUE OPERATOR LIMIT: 1 when VALUE OPERATOR LIMIT is true.
-holds() {
-  awk -v value="$1" -v limit="$3" "BEGIN { print (value $2 limit) ? 1 : 0 }"
-}
+# The verdict, on figures that must miss and hold their budgets, before
+# any is measured.
+for planted in "1.05x|process ratio|MISSED" "1.04x|process ratio|within" \
+  "not the same|heap use, against the fixed text|MISSED"; do
+  IFS='|' read -r value figure verdict <<<"$planted"
+  got=$(missed_budgets=/dev/null row planted "$value" "$figure")
+  [[ $got == *" $verdict" ]] ||
+    die "the verdict of $value against the budget of $figure is not $verdict: $got"
+done
 
 process=$(instructions "range_report" "" "$build/range_report")
 floor=$(instructions "the fixed-text program" "" "$work/fixed_report")
@@ -168,56 +208,61 @@ ratio=$(figure "the process ratio" "%.4f" "process / floor" \
   process="$process" floor="$floor")
 row "process instructions: range_report" "$process"
 row "process instructions: fixed text" "$floor"
-row "process ratio" "${ratio}x" "<= 1.04x" "$(holds "$ratio" "<=" 1.04)"
+row "process ratio" "${ratio}x" "process ratio"
 
-# The dynamic linker binds memcpy and memmove on their first call, wherever
-# it falls; binding everything at start-up keeps that one-time cost out of
-# the per-call figure.
-rule=$(LD_BIND_NOW=1 rule_instructions "digit_sum_step in range_report" \
-  "$build/range_report")
-# The rule runs once a line.
-calls=$(wc -l <"$work/report.txt")
-[ "$calls" -gt 0 ] || die "range_report printed no line; nothing was measured"
-per_call=$(figure "the instructions per call" "%.1f" "rule / calls" \
-  rule="$rule" calls="$calls")
-row "digit_sum_step instructions per call" "$per_call" "<= $per_call_budget" \
-  "$(holds "$per_call" "<=" "$per_call_budget")"
+# The rule per call, over a workload of its own, against copying the same
+# texts; the workload says how many texts it took. The dynamic linker
+# binds memcpy and memmove on their first call, wherever it falls; binding
+# everything at start-up keeps that one-time cost out of both figures.
+workload=$("$build/bench/rule_cost" workload) ||
+  die "rule_cost workload failed (status $?)"
+calls=${workload%% calls*}
+[[ $calls =~ ^[1-9][0-9]*$ ]] || die "rule_cost workload said '$workload'"
+rule=$(LD_BIND_NOW=1 rule_instructions "digit_sum_step on the workload" \
+  "$build/bench/rule_cost" workload)
+copy=$(LD_BIND_NOW=1 instructions "copy_text on the workload" \
+  "was copy_text inlined away?" \
+  --toggle-collect='range_report_bench::copy_text*' "$build/bench/rule_cost" \
+  workload)
+per_call=$(figure "the rule per call" "%.1f" "rule / calls" rule="$rule" \
+  calls="$calls")
+copy_per_call=$(figure "copying per call" "%.1f" "copy / calls" copy="$copy" \
+  calls="$calls")
+against_copy=$(figure "the rule against copying" "%.2f" "rule / copy" \
+  rule="$rule" copy="$copy")
+row "digit_sum_step instructions per call ($calls calls)" "$per_call"
+row "copy_text instructions per call" "$copy_per_call"
+row "digit_sum_step per call, against copying the text" "${against_copy}x" \
+  "digit_sum_step per call, against copying the text"
 
 # The long texts: how the rule's cost grows with length.
-long_texts() {
-  local reference shapes shape small large growth walk_floor
-  # What each added digit costs. The reference shape only has its text
-  # checked and copied; a shape whose walk spans the text costs at least one
-  # instruction a digit more than that.
-  reference=one-eights
-  # Called without arguments, it lists its shapes with its usage, and exits 2.
-  shapes=$("$build/bench/rule_cost" 2>&1 | sed -n 's/^shapes: //p') ||
-    [ $? -eq 2 ] || die "rule_cost, called without arguments, did not exit 2"
-  [[ " $shapes " == *" $reference "* ]] || die "rule_cost has no shape $reference"
-  declare -A per_digit
-  for shape in $shapes; do
-    small=$(rule_instructions "digit_sum_step on 10^5 digits of $shape" \
-      "$build/bench/rule_cost" "$shape" 100000)
-    large=$(rule_instructions "digit_sum_step on 10^6 digits of $shape" \
-      "$build/bench/rule_cost" "$shape" 1000000)
-    growth=$(figure "the growth for $shape" "%.2f" "large / small" \
-      large="$large" small="$small")
-    per_digit[$shape]=$(figure "the cost a digit for $shape" "%.2f" \
-      "(large - small) / 900000" large="$large" small="$small")
-    row "growth 10^5 -> 10^6 digits: $shape" "${growth}x" "<= 12x" \
-      "$(holds "$growth" "<=" 12)"
-  done
-  walk_floor=$(figure "the walk floor" "%.2f" "r + 1" r="${per_digit[$reference]}")
-  row "instructions per added digit: $reference" "${per_digit[$reference]}"
-  for shape in $shapes; do
-    [ "$shape" != "$reference" ] || continue
-    row "instructions per added digit: $shape" "${per_digit[$shape]}" \
-      ">= $walk_floor" "$(holds "${per_digit[$shape]}" ">=" "$walk_floor")"
-  done
-}
-if ! $report_only; then
-  long_texts
-fi
+reference=one-eights
+# What each added digit costs. The reference shape only has its text
+# checked and copied; a shape whose walk spans the text costs at least one
+# instruction a digit more than that. Called without arguments, rule_cost
+# lists its shapes with its usage, and exits 2.
+shapes=$("$build/bench/rule_cost" 2>&1 | sed -n 's/^shapes: //p') ||
+  [ $? -eq 2 ] || die "rule_cost, called without arguments, did not exit 2"
+[[ " $shapes " == *" $reference "* ]] || die "rule_cost has no shape $reference"
+declare -A per_digit
+for shape in $shapes; do
+  small=$(rule_instructions "digit_sum_step on 10^5 digits of $shape" \
+    "$build/bench/rule_cost" "$shape" 100000)
+  large=$(rule_instructions "digit_sum_step on 10^6 digits of $shape" \
+    "$build/bench/rule_cost" "$shape" 1000000)
+  growth=$(figure "the growth for $shape" "%.2f" "large / small" \
+    large="$large" small="$small")
+  per_digit[$shape]=$(figure "the cost a digit for $shape" "%.2f" \
+    "(large - small) / 900000" large="$large" small="$small")
+  row "growth 10^5 -> 10^6 digits: $shape" "${growth}x" \
+    "growth from 10^5 to 10^6 digits"
+done
+row "instructions per added digit: $reference" "${per_digit[$reference]}"
+for shape in $shapes; do
+  [ "$shape" != "$reference" ] || continue
+  row "instructions per added digit: $shape" "${per_digit[$shape]}" \
+    "instructions per added digit, beside one-eights" "${per_digit[$reference]}"
+done
 
 heap() {
   local report usage
@@ -228,13 +273,11 @@ heap() {
 }
 heap_report=$(heap "$build/range_report")
 heap_floor=$(heap "$work/fixed_report")
-same=0 same_word=no
-if [ "$heap_report" = "$heap_floor" ]; then
-  same=1 same_word=yes
-fi
+same="not the same"
+[ "$heap_report" != "$heap_floor" ] || same="the same"
 row "heap: range_report" "$heap_report"
 row "heap: fixed text" "$heap_floor"
-row "heap: the same" "$same_word" "equal" "$same"
+row "heap use, against the fixed text" "$same" "heap use, against the fixed text"
 
 if [ -s "$missed_budgets" ]; then
   echo "cost: missed: $(paste -sd';' "$missed_budgets")" >&2

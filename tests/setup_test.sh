@@ -2,11 +2,14 @@
 # Runs tests/setup.sh against stand-ins for id, dpkg-query, apt-get and
 # sudo, which record what they are asked to do, and checks for each case
 # what it ran and how it ended: as root and as a user with sudo, with
-# nothing or something missing; as a user without sudo; and with package
-# lists that cannot be fetched.
+# nothing or something missing; as a user without sudo; with package
+# lists that cannot be fetched, and with their lock held for a while by
+# another process; and with an argument that is no package's name.
 #   bash tests/setup_test.sh
 set -euo pipefail
-source "$(dirname "$0")/../.ci/lib/usage.sh"
+here=${BASH_SOURCE[0]%/*}
+[[ ${BASH_SOURCE[0]} == */* ]] || here=.
+source "$here/../.ci/lib.sh"
 usage_check "bash tests/setup_test.sh" -- "$@"
 [ $# -eq 0 ] || usage_error
 setup=$(cd "$(dirname "$0")" && pwd)/setup.sh
@@ -31,11 +34,33 @@ package=${!#}
 [[ " $STANDIN_MISSING " == *" $package "* ]] && exit 1
 printf installed
 STANDIN
+# apt-get update fails as apt's does: with STANDIN_UPDATE_FAILS=yes for
+# want of a list, with =lock for the first two tries, on its lock.
 cat >"$bin/apt-get" <<'STANDIN'
 #!/bin/bash
 echo "apt-get $*" >>"$STANDIN_LOG"
-[[ $1 == update && -n $STANDIN_UPDATE_FAILS ]] && exit 100
+[[ $* == *update* ]] || exit 0
+case "$STANDIN_UPDATE_FAILS" in
+  yes)
+    echo "E: Failed to fetch http://deb.debian.org/debian/dists/x  404  Not Found" >&2
+    exit 100
+    ;;
+  lock)
+    tries=0
+    while read -r call; do
+      [[ $call != *update* ]] || tries=$((tries + 1))
+    done <"$STANDIN_LOG"
+    if [ "$tries" -le 2 ]; then
+      echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 7 (apt-get)" >&2
+      exit 100
+    fi
+    ;;
+esac
 exit 0
+STANDIN
+cat >"$bin/sleep" <<'STANDIN'
+#!/bin/bash
+echo "sleep $*" >>"$STANDIN_LOG"
 STANDIN
 cat >"$bin/sudo" <<'STANDIN'
 #!/bin/bash
@@ -46,8 +71,9 @@ chmod +x "$bin"/*
 # Linked after the chmod, which would follow the link to the machine's env.
 ln -s "$(command -v env)" "$bin/env"
 
-install="apt-get install -y --no-install-recommends libgtest-dev"
-update="apt-get update --error-on=any"
+wait="-o DPkg::Lock::Timeout=600"
+install="apt-get $wait install -y --no-install-recommends libgtest-dev"
+update="apt-get $wait update --error-on=any"
 # uid | missing | sudo | update fails | status | calls, ';'-separated |
 # a word the output must hold | what it shows | setup.sh's arguments
 cases=(
@@ -56,7 +82,9 @@ cases=(
   "1000|libgtest-dev|yes||0|sudo;$update;sudo;$install|installing|a user: apt-get through sudo"
   "1000|libgtest-dev|no||1||there is no sudo|a user without sudo: nothing run"
   "1000|||no|0||nothing to install|a user, all installed: no sudo needed"
-  "0|libgtest-dev|yes|yes|1|$update|could not fetch the package lists|lists not fetched: no install"
+  "0|libgtest-dev|yes|yes|1|$update|404  Not Found|lists not fetched: apt's own reason, no install"
+  "0|libgtest-dev|yes|lock|0|$update;sleep 5;$update;sleep 5;$update;$install|waiting for another process to release apt's lock|the lists' lock held: waits, then goes on"
+  "0|libgtest-dev|yes||2||is not a Debian package's name|no package's name: nothing run|libgtest-dev;rm"
   "0|libgtest-dev|yes||1||missing: libgtest-dev|--check: what is missing named, nothing run|--check"
   "0||yes||0||nothing to install|--check, all installed|--check"
 )

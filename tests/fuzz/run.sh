@@ -8,25 +8,28 @@
 # fails with it.
 #   bash tests/fuzz/run.sh [RUNS]
 set -euo pipefail
-source "$(dirname "$0")/../../.ci/lib/usage.sh"
+here=${BASH_SOURCE[0]%/*}
+[[ ${BASH_SOURCE[0]} == */* ]] || here=.
+source "$here/../../.ci/lib.sh"
 usage_check "bash tests/fuzz/run.sh [RUNS]" -- "$@"
 [ $# -le 1 ] || usage_error
 [[ ${1:-1} =~ ^[0-9]+$ ]] || usage_error "RUNS is a number, not '$1'"
-cd "$(dirname "$0")/../.."
+cd "$here/../.."
 
 runs=${1:-2000000}
 cmake --preset fuzz
 cmake --build --preset fuzz
 mkdir -p build-fuzz/corpus build-fuzz/artifacts build-fuzz/jobs
-top=$(pwd)
 # At most 4 jobs: each takes a few hundred MB.
 jobs=$(nproc)
 [ "$jobs" -le 4 ] || jobs=4
 per_job=$(((runs + jobs - 1) / jobs))
 # libFuzzer adds what it finds to the first folder it is given, and writes
-# its jobs' logs (fuzz-JOB.log) where it runs.
+# its jobs' logs (fuzz-JOB.log) where it runs. Each job is a shell command
+# it makes of its own arguments joined by spaces, so every path it is
+# given is relative, from build-fuzz/jobs, and holds no space whatever the
+# checkout's path does.
 cd build-fuzz/jobs
-"$top/build-fuzz/tests/fuzz/digit_sum_step_fuzz" -runs="$per_job" \
-  -jobs="$jobs" -workers="$jobs" -max_len=4096 \
-  -artifact_prefix="$top/build-fuzz/artifacts/" "$top/build-fuzz/corpus" \
-  "$top/tests/fuzz/corpus"
+../tests/fuzz/digit_sum_step_fuzz -runs="$per_job" -jobs="$jobs" \
+  -workers="$jobs" -max_len=4096 -artifact_prefix=../artifacts/ ../corpus \
+  ../../tests/fuzz/corpus

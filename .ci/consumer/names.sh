@@ -9,10 +9,12 @@
 #    type), and every macro they define, but for include guards named
 #    RANGE_REPORT_...
 # Fails naming each name it finds.
-#   bash .ci/build_checks/consumer/names.sh LIBRARY... -- HEADER...
+#   bash .ci/consumer/names.sh LIBRARY... -- HEADER...
 set -euo pipefail
-source "$(dirname "$0")/../../lib/usage.sh"
-usage_check "bash .ci/build_checks/consumer/names.sh LIBRARY... -- HEADER..." \
+here=${BASH_SOURCE[0]%/*}
+[[ ${BASH_SOURCE[0]} == */* ]] || here=.
+source "$here/../lib.sh"
+usage_check "bash .ci/consumer/names.sh LIBRARY... -- HEADER..." \
   -- "$@"
 fail() {
   echo "names: $*" >&2
@@ -23,9 +25,12 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
   libraries+=("$1")
   shift
 done
-[ $# -gt 1 ] && [ ${#libraries[@]} -gt 0 ] || usage_error
+if [ $# -lt 2 ] || [ ${#libraries[@]} -eq 0 ]; then
+  usage_error
+fi
 shift
 headers=("$@")
+checker_ran names
 
 symbols=$(nm -C --defined-only --extern-only "${libraries[@]}")
 grep -q ' range_report::' <<<"$symbols" ||
@@ -42,7 +47,13 @@ for header in "${headers[@]}"; do
   preprocessed=$(printf '#include "%s"\n' "$header" |
     c++ -std=c++17 -I "$(dirname "$(dirname "$header")")" -E -dD -x c++ -)
   found=$(awk -v header="$header" '
-    /^# [0-9]+ "/ { file = $3; gsub(/"/, "", file); ours = (file == header); next }
+    # A line marker: # LINE "FILE" FLAGS..., the file'"'"'s name whole,
+    # whatever spaces it holds.
+    /^# [0-9]+ "/ {
+      match($0, /"([^"\\]|\\.)*"/)
+      ours = (substr($0, RSTART + 1, RLENGTH - 2) == header)
+      next
+    }
     !ours { next }
     /^#define / {
       if ($2 !~ /^RANGE_REPORT_/) print "macro " $2

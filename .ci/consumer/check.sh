@@ -7,12 +7,14 @@
 # compiles, range_report's targets are all named for it (inspect.cmake),
 # its tests are its own two, and its install installs nothing of
 # range_report's.
-#   bash .ci/build_checks/consumer/check.sh
+#   bash .ci/consumer/check.sh
 set -euo pipefail
-source "$(dirname "$0")/../../lib/usage.sh"
-usage_check "bash .ci/build_checks/consumer/check.sh" -- "$@"
+here=${BASH_SOURCE[0]%/*}
+[[ ${BASH_SOURCE[0]} == */* ]] || here=.
+source "$here/../lib.sh"
+usage_check "bash .ci/consumer/check.sh" -- "$@"
 [ $# -eq 0 ] || usage_error
-here=$(cd "$(dirname "$0")" && pwd)
+here=$(cd "$here" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -47,7 +49,7 @@ embedded=$build/range_report
 # Every name the libraries define for the linker, and every one the public
 # headers declare or define, is in namespace range_report.
 bash "$here/names.sh" "$embedded"/librange_report_*.a -- \
-  "$here"/../../../src/range_report/*.h
+  "$here"/../../src/range_report/*.h
 # Read whole before it is searched: a search that stopped at the first
 # match would end nm early, by SIGPIPE.
 symbols=$(nm -C --defined-only --extern-only "$embedded"/librange_report_*.a)
