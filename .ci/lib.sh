@@ -39,7 +39,9 @@ usage_check() {
 }
 # usage_error [WHY]: WHY and the usage on standard error; exits 2.
 usage_error() {
-  [ $# -eq 0 ] || echo "$*" >&2
+  if [ $# -gt 0 ]; then
+    echo "$*" >&2
+  fi
   echo "usage: $usage_text" >&2
   exit 2
 }
@@ -250,5 +252,7 @@ steps_end() {
 # CI_CHECKERS_RAN names, so that .ci/checks can tell a checker that its
 # controls prove but no step runs. Its controls run with that unset.
 checker_ran() {
-  [ -z "${CI_CHECKERS_RAN-}" ] || echo "$1" >>"$CI_CHECKERS_RAN"
+  if [ -n "${CI_CHECKERS_RAN-}" ]; then
+    echo "$1" >>"$CI_CHECKERS_RAN"
+  fi
 }
