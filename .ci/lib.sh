@@ -81,6 +81,28 @@ quietly() {
   return "$status"
 }
 
+# tested NAME COMMAND...: runs COMMAND, which runs ctest. Under CI
+# (CI_RESULTS set), each GoogleTest test writes its results under
+# CI_RESULTS/NAME, for .ci/tests_ran, and when tests fail the step's
+# account says how many, each told once by the step tests.
+tested() {
+  local name=$1 status=0 output
+  shift
+  [ -n "${CI_RESULTS-}" ] || {
+    "$@"
+    return
+  }
+  output=$(mktemp)
+  GTEST_OUTPUT="json:$CI_RESULTS/$name/" "$@" 2>&1 | tee "$output" ||
+    status=$?
+  if [ "$status" -ne 0 ] && [ -n "${STEP_ACCOUNT-}" ]; then
+    sed -n -E 's/.* ([0-9]+) tests failed out of ([0-9]+)$/\1 of \2 tests failed, each told once by the step tests/p' \
+      "$output" >>"$STEP_ACCOUNT"
+  fi
+  rm -f "$output"
+  return "$status"
+}
+
 # ---- Folders of the caller's alone -------------------------------------
 # unsafe_folder [--above] DIR: prints why DIR, or a folder above it, could
 # be changed by another user than the caller and root, and fails; prints
