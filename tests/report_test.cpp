@@ -117,8 +117,9 @@ TEST(WriteReport, FailsWhenALineDoesNotReachTheStream) {
 // A rule that breaks its contract with a companion longer than any 32-bit
 // n's stops the report before that line: nothing of it is written, and
 // every line before it is whole. The longest line of a 32-bit n is 26
-// bytes: an 11-character text, ": ", a 12-character companion and the line
-// feed. For n = 7 that leaves room for a companion of 22 characters.
+// bytes: its text of at most 11 characters and a companion of at most 12
+// (a '-' and a '1' before 10 digits), with what the line's format puts
+// around them (3 bytes, ": " and the line feed).
 std::size_t companion_length_for_seven = 0;
 
 std::string long_companion_for_seven(std::string_view text) {
@@ -129,15 +130,17 @@ std::string long_companion_for_seven(std::string_view text) {
 TEST(WriteReport, StopsBeforeACompanionTooLongForItsLine) {
   const std::size_t line_of_seven =
       static_cast<std::size_t>(7 - oracle::kFirst);
+  constexpr std::size_t kLongestLine = 11 + 12 + 3;
+  const std::size_t fits = kLongestLine - oracle::report_line("7", "").size();
   struct Case {
     std::size_t length;
     range_report::ReportStatus status;
     std::size_t lines_written;
     const char* shows;
   } const cases[] = {
-      {22, range_report::ReportStatus::kComplete, oracle::kLines,
+      {fits, range_report::ReportStatus::kComplete, oracle::kLines,
        "a companion that just fits is written"},
-      {23, range_report::ReportStatus::kCompanionTooLong, line_of_seven,
+      {fits + 1, range_report::ReportStatus::kCompanionTooLong, line_of_seven,
        "one character more stops the report"},
       {40, range_report::ReportStatus::kCompanionTooLong, line_of_seven,
        "far too long stops it too"},
