@@ -116,10 +116,9 @@ TEST(WriteReport, FailsWhenALineDoesNotReachTheStream) {
 
 // A rule that breaks its contract with a companion longer than any 32-bit
 // n's stops the report before that line: nothing of it is written, and
-// every line before it is whole. The longest line of a 32-bit n is 26
-// bytes: its text of at most 11 characters and a companion of at most 12
-// (a '-' and a '1' before 10 digits), with what the line's format puts
-// around them (3 bytes, ": " and the line feed).
+// every line before it is whole. The longest line of a 32-bit n is its
+// text of at most 11 characters and a companion of at most 12 (a '-' and a
+// '1' before 10 digits), with what the line's format puts around them.
 std::size_t companion_length_for_seven = 0;
 
 std::string long_companion_for_seven(std::string_view text) {
@@ -130,8 +129,8 @@ std::string long_companion_for_seven(std::string_view text) {
 TEST(WriteReport, StopsBeforeACompanionTooLongForItsLine) {
   const std::size_t line_of_seven =
       static_cast<std::size_t>(7 - oracle::kFirst);
-  constexpr std::size_t kLongestLine = 11 + 12 + 3;
-  const std::size_t fits = kLongestLine - oracle::report_line("7", "").size();
+  const std::size_t longest_line = 11 + 12 + oracle::report_line("", "").size();
+  const std::size_t fits = longest_line - oracle::report_line("7", "").size();
   struct Case {
     std::size_t length;
     range_report::ReportStatus status;
