@@ -14,10 +14,13 @@
 namespace range_report {
 namespace {
 
+// What stands between n and its companion on a line.
+constexpr std::string_view kSeparator = ": ";
+
 // The longest line of any 32-bit n: its text of at most 11 characters,
-// ": ", a companion of at most 12 (a '-' and a '1' before 10 digits), and
-// the line feed.
-constexpr std::size_t kLongestLine = 11 + 2 + 12 + 1;
+// the separator, a companion of at most 12 (a '-' and a '1' before 10
+// digits), and the line feed.
+constexpr std::size_t kLongestLine = 11 + kSeparator.size() + 12 + 1;
 
 }  // namespace
 
@@ -30,11 +33,13 @@ ReportStatus write_report(std::ostream& out, StepRule rule) {
     char* const text_end = std::to_chars(first, first + line.size(), n).ptr;
     const std::string companion = rule(
         std::string_view(first, static_cast<std::size_t>(text_end - first)));
-    // Room for ": ", the companion and the line feed: a rule that broke
-    // its contract must not write past the line.
+    // Room for the separator, the companion and the line feed: a rule
+    // that broke its contract must not write past the line.
     const auto room = static_cast<std::size_t>(first + line.size() - text_end);
-    if (companion.size() + 3 > room) return ReportStatus::kCompanionTooLong;
-    char* end = std::copy_n(": ", 2, text_end);
+    if (kSeparator.size() + companion.size() + 1 > room) {
+      return ReportStatus::kCompanionTooLong;
+    }
+    char* end = std::copy(kSeparator.begin(), kSeparator.end(), text_end);
     end = std::copy(companion.begin(), companion.end(), end);
     *end++ = '\n';
     out.write(first, end - first);
