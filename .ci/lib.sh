@@ -162,11 +162,12 @@ unsafe_folder() {
 #                                         reader sees it)
 #   step NAME [--needs NAME...] -- COMMAND...
 #   steps_end
+# steps_names holds the name of each step so far, in order.
 # With STEPS_LIST_ONLY=true, step prints each step's name and runs nothing.
 
 steps_logs="" steps_shown="" steps_fail_fast=false steps_stopped=false
 steps_count=0 steps_left_out=0
-steps_failed=()
+steps_failed=() steps_names=()
 declare -A steps_state=() steps_log_of=() steps_account_of=()
 
 steps_begin() {
@@ -196,6 +197,7 @@ step() {
     echo "steps: a second step named $name" >&2
     exit 2
   }
+  steps_names+=("$name")
   steps_count=$((steps_count + 1))
   if $steps_stopped; then
     steps_state[$name]="was left out"
