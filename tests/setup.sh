@@ -28,8 +28,9 @@ done
 packages=(ninja-build libgtest-dev libbenchmark-dev "$@")
 missing=()
 for package in "${packages[@]}"; do
+  # dpkg-query fails with status 1 for a package it does not know.
   status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null ||
-    true)
+    [ $? -eq 1 ])
   [ "$status" = installed ] || missing+=("$package")
 done
 if [ ${#missing[@]} -eq 0 ]; then
