@@ -70,6 +70,37 @@ without_warnings() {
     return 1
   fi
 }
+# apt_update [--log=FILE] [PREFIX...]: apt-get update, through PREFIX
+# (sudo) if given, failing on any list it cannot fetch; apt's output to
+# FILE if given, its errors shown on standard error. apt waits for dpkg's
+# lock itself (apt_waits, for every apt-get), but not for the package
+# lists' lock: while another process holds that, this says so, once, and
+# tries again every 5 s, for ten minutes at most. Fails with apt's status.
+apt_waits=(-o DPkg::Lock::Timeout=600)
+apt_update() {
+  local out=/dev/stdout tries=0 status errors
+  if [[ ${1-} == --log=* ]]; then
+    out=${1#--log=}
+    shift
+  fi
+  while :; do
+    status=0
+    { errors=$("$@" apt-get "${apt_waits[@]}" update --error-on=any 2>&1 \
+      1>&3 3>&-) || status=$?; } 3>>"$out"
+    if [ "$status" -ne 0 ] && [[ $errors == *"Could not get lock"* ]] &&
+      [ "$tries" -lt 120 ]; then
+      if [ "$tries" -eq 0 ]; then
+        echo "setup: waiting for another process to release apt's lock:" \
+          "${errors%%$'\n'*}"
+      fi
+      tries=$((tries + 1))
+      sleep 5
+      continue
+    fi
+    [ -z "$errors" ] || printf '%s\n' "$errors" >&2
+    return "$status"
+  done
+}
 # quietly COMMAND...: runs COMMAND with its output kept aside, shown, its
 # last 40 lines, only if it fails; fails with its status.
 quietly() {

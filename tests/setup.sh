@@ -52,34 +52,12 @@ if [ "$(id -u)" -ne 0 ]; then
   as_root=(sudo)
 fi
 echo "setup: installing ${missing[*]}"
-# dpkg's lock is waited for by apt itself (DPkg::Lock::Timeout), which
-# says so; the package lists' lock, which apt-get update does not wait
-# for, is tried again every 5 s.
-wait_for_locks=(-o DPkg::Lock::Timeout=600)
-tries=0
-while :; do
-  status=0
-  { errors=$("${as_root[@]}" apt-get "${wait_for_locks[@]}" update \
-    --error-on=any 2>&1 1>&3 3>&-) || status=$?; } 3>&1
-  if [ "$status" -ne 0 ] && [[ $errors == *"Could not get lock"* ]] &&
-    [ "$tries" -lt 120 ]; then
-    if [ "$tries" -eq 0 ]; then
-      echo "setup: waiting for another process to release apt's lock:" \
-        "${errors%%$'\n'*}"
-    fi
-    tries=$((tries + 1))
-    sleep 5
-    continue
-  fi
-  [ -z "$errors" ] || printf '%s\n' "$errors" >&2
-  break
-done
-# apt-get update only warns when it cannot fetch a list, and the install
-# would then fail on a package it cannot find; stop here instead.
-if [ "$status" -ne 0 ]; then
-  echo "setup: apt-get update failed (status $status), for apt's reason" \
-    "above" >&2
+# A list that cannot be fetched fails here: the install would then fail on
+# a package it cannot find, for a reason harder to see.
+apt_update "${as_root[@]}" || {
+  echo "setup: apt-get update failed (status $?), for apt's reason above" >&2
   exit 1
-fi
+}
+# shellcheck disable=SC2154 # lib.sh's
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get \
-  "${wait_for_locks[@]}" install -y --no-install-recommends "${missing[@]}"
+  "${apt_waits[@]}" install -y --no-install-recommends "${missing[@]}"
