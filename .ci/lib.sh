@@ -78,15 +78,17 @@ without_warnings() {
 # tries again every 5 s, for ten minutes at most. Fails with apt's status.
 apt_waits=(-o DPkg::Lock::Timeout=600)
 apt_update() {
-  local out=/dev/stdout tries=0 status errors
+  # apt's output goes to a descriptor, not a path: /dev/stdout is missing
+  # where /proc is not mounted, as in a bare chroot.
+  local out=1 tries=0 status errors=""
   if [[ ${1-} == --log=* ]]; then
-    out=${1#--log=}
+    exec {out}>>"${1#--log=}"
     shift
   fi
   while :; do
     status=0
     { errors=$("$@" apt-get "${apt_waits[@]}" update --error-on=any 2>&1 \
-      1>&3 3>&-) || status=$?; } 3>>"$out"
+      1>&3 3>&-) || status=$?; } 3>&"$out" || status=$?
     if [ "$status" -ne 0 ] && [[ $errors == *"Could not get lock"* ]] &&
       [ "$tries" -lt 120 ]; then
       if [ "$tries" -eq 0 ]; then
@@ -98,6 +100,7 @@ apt_update() {
       continue
     fi
     [ -z "$errors" ] || printf '%s\n' "$errors" >&2
+    [ "$out" -eq 1 ] || exec {out}>&-
     return "$status"
   done
 }
