@@ -1,6 +1,6 @@
 # What the project's scripts share, sourced by each: how a script takes
-# its options, the command runners, the check that a folder is the
-# caller's alone, and the step runner of .ci/checks.
+# its options, the command runners, the check that nobody else can change
+# a folder, and the step runner of .ci/checks.
 #   source .ci/lib.sh
 
 # ---- Options ---------------------------------------------------------
@@ -137,80 +137,175 @@ tested() {
   return "$status"
 }
 
-# ---- Folders of the caller's alone -------------------------------------
-# unsafe_folder [--above] DIR: prints why DIR, or a folder above it, could
-# be changed by another user than the caller and root, and fails; prints
-# nothing where it cannot. DIR itself must be no symbolic link and the
-# caller's (with --above, it is checked as the folders above it are);
-# each folder above it the caller's or root's, and writable by others
-# only where it is sticky, as /tmp is, so that no one else can rename or
-# replace what lies in it.
-unsafe_folder() {
-  local above=false dir me owner mode
-  if [ "$1" = --above ]; then
-    above=true
+# ---- Folders that nobody else can change -----------------------------
+# safe_folder [--fixed-names] PATH: prints PATH resolved, the one path to
+# use from then on, and succeeds when nobody but the caller and root can
+# change what lies in it; otherwise prints why not, and fails. Every folder
+# on the resolved path belongs to the caller or to root, and nobody else
+# may write to it, but for a sticky folder of root's, as /tmp is: there no
+# one else can rename or replace a name the caller or root made, but
+# anyone can make a name first. Such a folder serves above PATH, where the
+# name below it is already the caller's or root's, and as PATH itself
+# only for fresh mktemp names: with --fixed-names, for a folder in which
+# the caller uses names of its own choosing (a lock, a release's tree),
+# it is refused.
+safe_folder() {
+  local fixed=false resolved dir me owner mode
+  if [ "$1" = --fixed-names ]; then
+    fixed=true
     shift
   fi
-  dir=$1 me=$(id -u)
-  [ ! -L "$dir" ] || {
-    echo "$dir is a symbolic link"
+  if ! resolved=$(realpath -e -- "$1" 2>/dev/null) || [ ! -d "$resolved" ]; then
+    echo "$1 is not a folder"
     return 1
-  }
-  [ -d "$dir" ] || {
-    echo "$dir is not a folder"
-    return 1
-  }
-  dir=$(realpath "$dir")
-  $above || [ "$(stat -c %u "$dir")" = "$me" ] || {
-    echo "$dir belongs to user $(stat -c %U "$dir"), not to $(id -un)"
-    return 1
-  }
+  fi
+  me=$(id -u) dir=$resolved
   while :; do
-    read -r owner mode < <(stat -c '%u %a' "$dir")
+    read -r owner mode < <(stat -c '%u %a' -- "$dir")
     if [ "$owner" != "$me" ] && [ "$owner" != 0 ]; then
-      echo "$dir belongs to user $(stat -c %U "$dir")"
+      echo "$dir belongs to user $(stat -c %U -- "$dir"), neither the caller" \
+        "nor root"
       return 1
     fi
-    # Writable by group or others, and not sticky.
-    if ((8#$mode & 8#022)) && ! ((8#$mode & 8#1000)); then
-      echo "$dir may be written by other users, and is not sticky"
-      return 1
+    # Writable by group or others: only root's sticky folder, and not
+    # for fixed names.
+    if ((8#$mode & 8#022)); then
+      if ! ((8#$mode & 8#1000)) || [ "$owner" != 0 ]; then
+        echo "$dir may be written by other users"
+        return 1
+      fi
+      if $fixed && [ "$dir" = "$resolved" ]; then
+        echo "$dir may be written by other users, who could make the" \
+          "names used in it first"
+        return 1
+      fi
     fi
-    [ "$dir" != / ] || return 0
-    dir=$(dirname "$dir")
+    [ "$dir" != / ] || break
+    dir=${dir%/*}
+    dir=${dir:-/}
   done
+  echo "$resolved"
+}
+
+# ---- Contained runs ----------------------------------------------------
+# A command CI starts runs in a session and process group of its own,
+# whatever is left of which is ended when it ends, or when CI is stopped.
+#   sandbox_probe ENVIRONMENT...: sets sandbox to bubblewrap's command for
+#     a sandbox with a PID namespace that ends with its parent and only
+#     the ENVIRONMENT (NAME=VALUE words), and succeeds, where the host
+#     lets it make one; otherwise empties sandbox, sets sandbox_why to
+#     bubblewrap's reason and fails.
+#   contained COMMAND...: runs COMMAND so, in the background, so that a
+#     trapped signal stops the wait at once; fails with its status.
+#   contained_signals HANDLER: on SIGTERM, SIGINT or SIGHUP, ends the
+#     command running, then calls HANDLER NAME NUMBER.
+sandbox=() sandbox_why="" contained_pid=""
+sandbox_probe() {
+  local variable
+  sandbox=(bwrap --die-with-parent --unshare-pid --clearenv)
+  for variable in "$@"; do
+    sandbox+=(--setenv "${variable%%=*}" "${variable#*=}")
+  done
+  if ! sandbox_why=$("${sandbox[@]}" --dev-bind / / --proc /proc \
+    --tmpfs /tmp true 2>&1); then
+    sandbox=()
+    sandbox_why=${sandbox_why:-bwrap failed}
+    return 1
+  fi
+}
+contained_end() {
+  [ -n "$contained_pid" ] || return 0
+  local pid=$contained_pid waited=0
+  contained_pid=""
+  kill -TERM -- "-$pid" 2>/dev/null || [ $? -eq 1 ]
+  while kill -0 -- "-$pid" 2>/dev/null && [ "$waited" -lt 20 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  kill -KILL -- "-$pid" 2>/dev/null || [ $? -eq 1 ]
+  # Reaped; how it ended, by the signal sent here, says nothing more.
+  if ! wait "$pid" 2>/dev/null; then
+    pid=""
+  fi
+}
+contained() {
+  local status=0
+  setsid "$@" &
+  contained_pid=$!
+  wait "$contained_pid" || status=$?
+  kill -KILL -- "-$contained_pid" 2>/dev/null || [ $? -eq 1 ]
+  contained_pid=""
+  return "$status"
+}
+contained_signals() {
+  # shellcheck disable=SC2064 # the handler's name, now
+  trap "contained_end; $1 TERM 15" TERM
+  # shellcheck disable=SC2064
+  trap "contained_end; $1 INT 2" INT
+  # shellcheck disable=SC2064
+  trap "contained_end; $1 HUP 1" HUP
 }
 
 # ---- The step runner -------------------------------------------------
 # Each step is a command run with errexit on, its standard input
 # /dev/null, and its output in a log of its own; it prints one line: its
-# name, how it ended and how long it took, and, if it failed, its account:
-# what it wrote to "$STEP_ACCOUNT", in one line. After a step fails the
-# others still run, but a step that needs one that did not pass does not
-# run, and says so; with fail-fast, every step after the first failure is
-# left out. steps_end shows each failed step that gave no account with
-# the end of its log (but for the lines of what went well), and the last
-# line names every failed step.
-#   steps_begin LOGS FAIL_FAST [SHOWN]   (LOGS: the folder the logs go
-#                                         to; SHOWN: that folder as the
-#                                         reader sees it)
+# name, how it ended and how long it took. A failed step's account comes
+# below that line: what its command wrote to "$STEP_ACCOUNT" (told does),
+# or, where it wrote nothing there, the distinct lines of its log that
+# name an error or a failure; each account at most 12 lines, the rest
+# counted and left in the log. After a step fails the others still run,
+# but a step that needs one that did not pass does not run, and says so;
+# with fail-fast, every step after the first failure is left out.
+# steps_end's last line names every failed step, and it writes each to
+# LOGS/leg.txt as "failed NAME".
+#   steps_begin LOGS FAIL_FAST [LIST]   (LIST: true to print each step's
+#                                        name and run nothing)
 #   step NAME [--needs NAME...] -- COMMAND...
 #   steps_end
 # steps_names holds the name of each step so far, in order.
-# With STEPS_LIST_ONLY=true, step prints each step's name and runs nothing.
 
-steps_logs="" steps_shown="" steps_fail_fast=false steps_stopped=false
+steps_logs="" steps_fail_fast=false steps_stopped=false steps_list=false
 steps_count=0 steps_left_out=0
 steps_failed=() steps_names=()
-declare -A steps_state=() steps_log_of=() steps_account_of=()
+declare -A steps_state=()
 
 steps_begin() {
-  steps_logs=$1 steps_fail_fast=$2 steps_shown=${3:-$1}
+  steps_logs=$1 steps_fail_fast=$2 steps_list=${3:-false}
+}
+
+# told LINE...: each LINE on standard error and, within a step, in its
+# account.
+told() {
+  printf '%s\n' "$@" >&2
+  if [ -n "${STEP_ACCOUNT-}" ]; then
+    printf '%s\n' "$@" >>"$STEP_ACCOUNT"
+  fi
+}
+
+# step_account LOG ACCOUNT: the account of a failed step, as shown.
+step_account() {
+  local lines
+  if [ -s "$2" ]; then
+    lines=$(awk '!seen[$0]++' "$2")
+  else
+    # Words a tool uses for what went wrong, but not in ctest's lines for
+    # each test that passed, nor in its final tally.
+    lines=$(grep -iE '(^|[^[:alnum:]_])(error|errors|failed|failure|fatal)([^[:alnum:]_]|$)' "$1" |
+      grep -vE '^ *[0-9]+/[0-9]+ Test +#|tests failed out of|^The following tests FAILED:|^Errors while running CTest' |
+      awk '!seen[$0]++' || [ $? -eq 1 ])
+    [ -n "$lines" ] || lines="(no line of its log names an error: see ${1##*/})"
+  fi
+  local count
+  count=$(wc -l <<<"$lines")
+  head -n 12 <<<"$lines" | sed 's/^/    /'
+  if [ "$count" -gt 12 ]; then
+    echo "    ... $((count - 12)) lines more in ${1##*/}"
+  fi
 }
 
 step() {
   local name=$1 needs=() need status=0 started=$SECONDS log account
-  if [ "${STEPS_LIST_ONLY-}" = true ]; then
+  if $steps_list; then
     echo "$name"
     return 0
   fi
@@ -252,7 +347,6 @@ step() {
   done
   log=$(printf '%s/%02d-%s.log' "$steps_logs" "$steps_count" "$name")
   account=$log.account
-  steps_log_of[$name]=$log
   # In the background, so that errexit holds in the command: a subshell
   # run where its status is tested, as with ||, would ignore it.
   (
@@ -268,40 +362,26 @@ step() {
   fi
   steps_state[$name]=failed
   steps_failed+=("$name")
-  steps_account_of[$name]=""
-  if [ -s "$account" ]; then
-    steps_account_of[$name]=$(paste -sd' ' "$account")
-  fi
-  printf 'ci: %-7s %s (status %d, %d s)%s\n' failed "$name" "$status" \
-    $((SECONDS - started)) "${steps_account_of[$name]:+: ${steps_account_of[$name]}}"
+  printf 'ci: %-7s %s (status %d, %d s), %s:\n' failed "$name" "$status" \
+    $((SECONDS - started)) "${log##*/}"
+  step_account "$log" "$account"
   if $steps_fail_fast; then
     steps_stopped=true
   fi
 }
 
 steps_end() {
-  [ "${STEPS_LIST_ONLY-}" != true ] || return 0
+  ! $steps_list || return 0
   if [ ${#steps_failed[@]} -eq 0 ]; then
-    echo "ci: all $steps_count steps passed; their logs are in $steps_shown"
+    echo "ci: all $steps_count steps passed"
     return 0
   fi
-  local name log
-  for name in "${steps_failed[@]}"; do
-    [ -z "${steps_account_of[$name]}" ] || continue
-    log=${steps_log_of[$name]}
-    echo "ci: ---- $name failed; the end of ${log##*/}:"
-    # The log whole is there to read; shown here is its end without the
-    # lines of what went well (ctest's for each test started and passed,
-    # ninja's for each target), so that the failure is among them.
-    grep -vE '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$|^\[[0-9]+/[0-9]+\] ' \
-      "$log" | tail -n 20 || [ $? -eq 1 ]
-  done
+  printf 'failed %s\n' "${steps_failed[@]}" >>"$steps_logs/leg.txt"
   if [ "$steps_left_out" -gt 0 ]; then
     echo "ci: stopped at the first failure: $steps_left_out steps left out"
   fi
   echo "ci: ${#steps_failed[@]} of $steps_count steps failed:" \
-    "$(printf '%s; ' "${steps_failed[@]}" | sed 's/; $//')" \
-    "(logs in $steps_shown)"
+    "$(printf '%s; ' "${steps_failed[@]}" | sed 's/; $//')"
   return 1
 }
 

@@ -72,7 +72,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 die() {
-  echo "cost: $*" >&2
+  told "cost: $*"
   exit 1
 }
 

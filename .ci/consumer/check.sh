@@ -18,7 +18,7 @@ here=$(cd "$here" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
-  echo "consumer: $*" >&2
+  told "consumer: $*"
   exit 1
 }
 # The consumer compiles with its own flags only, not the environment's.
