@@ -28,10 +28,9 @@ int main(int argc, char** argv) {
     std::fputs("usage: no_namespaces COMMAND [ARGUMENT...]\n", stderr);
     return 2;
   }
-  constexpr unsigned kNewNamespace = CLONE_NEWNS | CLONE_NEWCGROUP |
-                                     CLONE_NEWUTS | CLONE_NEWIPC |
-                                     CLONE_NEWUSER | CLONE_NEWPID |
-                                     CLONE_NEWNET | CLONE_NEWTIME;
+  constexpr unsigned kNewNamespace =
+      CLONE_NEWNS | CLONE_NEWCGROUP | CLONE_NEWUTS | CLONE_NEWIPC |
+      CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET | CLONE_NEWTIME;
   // Jumps count the instructions skipped: 11 is EPERM, 12 ENOSYS.
   sock_filter filter[] = {
       /* 0 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
@@ -50,9 +49,8 @@ int main(int argc, char** argv) {
       /* 11 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
       /* 12 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
   };
-  sock_fprog program = {static_cast<unsigned short>(sizeof filter /
-                                                    sizeof filter[0]),
-                        filter};
+  sock_fprog program = {
+      static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
       prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
     std::fprintf(stderr, "no_namespaces: cannot set the filter: %s\n",
