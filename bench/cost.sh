@@ -1,39 +1,48 @@
 #!/usr/bin/env bash
 # Counts instructions with callgrind and sets them against the budgets:
-#   1. the whole range_report process, against a program that writes the
-#      same fixed text through std::cout with the same per-line flush;
+#   1. the driver per line (write_report, less the rule it calls), against
+#      a program that writes the same fixed lines through std::cout with
+#      the same per-line flush, per line, so that the report's range moves
+#      neither;
 #   2. digit_sum_step per call, over a workload of its own (the texts of
 #      -999 to 999, whatever range the report covers), against copying
 #      each text, the least any rule does, built by the same compiler;
 #   3. growth from 10^5 to 10^6 digits, for each shape of long text, and
 #      the instructions each added digit costs beside a reference shape,
 #      which show that each shape's walk spans the text;
-#   4. heap use, against the fixed-text program.
+#   4. heap use, its blocks and its bytes, against the fixed-text program;
+#   5. the driver per line and the rule per call against their counts in
+#      bench/baseline.txt for this compiler, within 2% either way, so that
+#      a slip of a few percent shows; a deliberate change records them
+#      again, with --record.
 # Instruction counts are deterministic for a given binary, unlike times on
-# a shared machine, and each budget is a ratio or a comparison between two
-# programs of the same compiler, which is RANGE_REPORT_COST_CXX (default
-# g++), never CXX; CXXFLAGS, if set, applies to both programs. Prints each
-# figure beside its budget; exits 1 if one is missed or cannot be
-# measured, or if a program measured does not exit 0. Needs valgrind and
-# what the plain build needs (a compiler, cmake, make); not Google
-# Benchmark. --budgets prints each budget, "figure<TAB>budget", and
-# measures nothing.
-#   bash bench/cost.sh [--budgets]
+# a shared machine, and each budget but the baseline's is a ratio or a
+# comparison between two programs of the same compiler, which is
+# RANGE_REPORT_COST_CXX (default g++), never CXX; CXXFLAGS, if set, applies
+# to both programs. Prints each figure beside its budget; exits 1 if one is
+# missed or cannot be measured, if this compiler has no baseline, or if a
+# program measured does not exit 0. Needs valgrind and what the plain build
+# needs (a compiler, cmake, make); not Google Benchmark. --budgets prints
+# each budget, "figure<TAB>budget", and measures nothing.
+#   bash bench/cost.sh [--budgets | --record]
 set -euo pipefail
 shopt -s inherit_errexit
 here=${BASH_SOURCE[0]%/*}
 [[ ${BASH_SOURCE[0]} == */* ]] || here=.
 source "$here/../.ci/lib.sh"
-usage_check "bash bench/cost.sh [--budgets]" --budgets -- "$@"
-[ $# -eq 0 ] || [ "$*" = --budgets ] || usage_error
+usage_check "bash bench/cost.sh [--budgets | --record]" --budgets --record \
+  -- "$@"
+[ $# -eq 0 ] || [ "$*" = --budgets ] || [ "$*" = --record ] || usage_error
 
 # The budgets, each said here once: the figure, its test, its limit.
 budgets=(
-  "process ratio|<=|1.04|x"
+  "driver per line, against the fixed text|<=|1.2|x"
   "digit_sum_step per call, against copying the text|<=|3|x"
   "growth from 10^5 to 10^6 digits|<=|12|x"
   "instructions per added digit, beside one-eights|>=|1| more"
-  "heap use, against the fixed text|==|the same|"
+  "heap blocks, against the fixed text|==|the same|"
+  "heap bytes, against the fixed text|==|the same|"
+  "against its baseline|~|2|%"
 )
 # budget FIGURE: the test, the limit and the unit of FIGURE's budget.
 budget() {
@@ -52,10 +61,11 @@ said() {
   case "$1" in
     '<=') echo "at most $2$3" ;;
     '>=') echo "at least $2$3" ;;
+    '~') echo "within $2$3 either way" ;;
     *) echo "$2" ;;
   esac
 }
-if [ $# -eq 1 ]; then
+if [ "${1-}" = --budgets ]; then
   for row in "${budgets[@]}"; do
     IFS='|' read -r figure test limit unit <<<"$row"
     printf '%s\t%s\n' "$figure" "$(said "$test" "$limit" "$unit")"
@@ -164,11 +174,9 @@ figure() {
 
 # row FIGURE VALUE [BUDGET [OFFSET]]: a measured figure, and with BUDGET
 # (a figure of the budgets above) its verdict against that budget, whose
-# limit is raised by OFFSET if given. Each missed budget is also written
-# down in a file, so that the exit status counts it however the row's
-# output is passed on.
-missed_budgets=$work/missed
-: >"$missed_budgets"
+# limit is raised by OFFSET if given. Each missed budget is kept in
+# missed, for finish.
+missed=()
 row() {
   if [ $# -eq 2 ]; then
     printf '%-56s %s\n' "$1" "$2"
@@ -183,32 +191,90 @@ row() {
   fi
   case "$test" in
     '==') [ "$2" != "$limit" ] || holds=1 ;;
+    '~') holds=$(awk -v value="$value" -v limit="$limit" \
+      'BEGIN { d = (value - 1) * 100; e = 1e-9; print (d <= limit + e && -d <= limit + e) ? 1 : 0 }') ;;
     *) holds=$(awk -v value="$value" -v limit="$limit" \
       "BEGIN { print (value $test limit) ? 1 : 0 }") ;;
   esac
   if [ "$holds" != 1 ]; then
     verdict=MISSED
-    echo "$1" >>"$missed_budgets"
+    missed+=("$1")
   fi
   printf '%-56s %-12s budget %-14s %s\n' "$1" "$2" "$shown" "$verdict"
 }
+# finish: fails, naming them, if any budget was missed.
+finish() {
+  local joined
+  [ ${#missed[@]} -gt 0 ] || return 0
+  joined=$(printf '%s; ' "${missed[@]}")
+  die "missed: ${joined%; }"
+}
 # The verdict, on figures that must miss and hold their budgets, before
-# any is measured.
-for planted in "1.05x|process ratio|MISSED" "1.04x|process ratio|within" \
-  "not the same|heap use, against the fixed text|MISSED"; do
+# any is measured, and a run with one missed, which must fail.
+for planted in "1.21x|driver per line, against the fixed text|MISSED" \
+  "1.2x|driver per line, against the fixed text|within" \
+  "not the same|heap bytes, against the fixed text|MISSED" \
+  "1.021x|against its baseline|MISSED" "0.979x|against its baseline|MISSED" \
+  "1.02x|against its baseline|within" "0.98x|against its baseline|within"; do
   IFS='|' read -r value figure verdict <<<"$planted"
-  got=$(missed_budgets=/dev/null row planted "$value" "$figure")
+  got=$(row planted "$value" "$figure")
   [[ $got == *" $verdict" ]] ||
     die "the verdict of $value against the budget of $figure is not $verdict: $got"
 done
+if (row planted 1.21x "driver per line, against the fixed text" >/dev/null &&
+  finish) 2>/dev/null; then
+  die "a run that missed a budget did not fail"
+fi
 
-process=$(instructions "range_report" "" "$build/range_report")
-floor=$(instructions "the fixed-text program" "" "$work/fixed_report")
-ratio=$(figure "the process ratio" "%.4f" "process / floor" \
-  process="$process" floor="$floor")
-row "process instructions: range_report" "$process"
-row "process instructions: fixed text" "$floor"
-row "process ratio" "${ratio}x" "process ratio"
+# The baseline: counts of this compiler's build, which a change of more
+# than 2% either way, up or down, must record again (--record).
+baseline_file=bench/baseline.txt
+compiler=$("$cxx" --version)
+compiler=${compiler%%$'\n'*}
+# baseline FIGURE COUNT: the row of COUNT against FIGURE's count in the
+# baseline, or with --record, COUNT recorded as it.
+recorded=()
+baseline() {
+  local kept
+  if $record; then
+    recorded+=("$compiler"$'\t'"$1"$'\t'"$2")
+    kept=$2
+  else
+    kept=$(awk -F'\t' -v compiler="$compiler" -v figure="$1" \
+      '$1 == compiler && $2 == figure { print $3 }' "$baseline_file")
+    [ -n "$kept" ] || die "$baseline_file has no count of '$1' for $compiler;" \
+      "bash bench/cost.sh --record records them"
+  fi
+  row "$1, against its baseline ($kept)" \
+    "$(figure "$1 against its baseline" "%.4f" "count / kept" count="$2" kept="$kept")x" \
+    "against its baseline"
+}
+record=false
+[ "${1-}" != --record ] || record=true
+
+# The driver per line: write_report less the rule it calls, against the
+# fixed text's main, each over the report's lines. Start-up, the same for
+# any range, is in neither.
+lines=$(wc -l <"$work/report.txt")
+[ "$lines" -gt 0 ] || die "the report has no line"
+driver=$(LD_BIND_NOW=1 instructions "write_report in range_report" \
+  "was write_report inlined into main?" \
+  --toggle-collect='range_report::write_report*' "$build/range_report")
+driver_rule=$(LD_BIND_NOW=1 rule_instructions "the rule in range_report" \
+  "$build/range_report")
+floor=$(LD_BIND_NOW=1 instructions "main of the fixed-text program" "" \
+  --toggle-collect=main "$work/fixed_report")
+driver_per_line=$(figure "the driver per line" "%.2f" \
+  "(driver - rule) / lines" driver="$driver" rule="$driver_rule" lines="$lines")
+floor_per_line=$(figure "the fixed text per line" "%.2f" "floor / lines" \
+  floor="$floor" lines="$lines")
+row "driver instructions per line ($lines lines)" "$driver_per_line"
+row "fixed-text instructions per line" "$floor_per_line"
+row "driver per line, against the fixed text" \
+  "$(figure "the driver against the fixed text" "%.4f" "d / f" \
+    d="$driver_per_line" f="$floor_per_line")x" \
+  "driver per line, against the fixed text"
+baseline "driver per line" "$driver_per_line"
 
 # The rule per call, over a workload of its own, against copying the same
 # texts; the workload says how many texts it took. The dynamic linker
@@ -234,6 +300,8 @@ row "digit_sum_step instructions per call ($calls calls)" "$per_call"
 row "copy_text instructions per call" "$copy_per_call"
 row "digit_sum_step per call, against copying the text" "${against_copy}x" \
   "digit_sum_step per call, against copying the text"
+baseline "digit_sum_step per call" \
+  "$(figure "the rule per call" "%.2f" "rule / calls" rule="$rule" calls="$calls")"
 
 # The long texts: how the rule's cost grows with length.
 reference=one-eights
@@ -273,13 +341,28 @@ heap() {
 }
 heap_report=$(heap "$build/range_report")
 heap_floor=$(heap "$work/fixed_report")
-same="not the same"
-[ "$heap_report" != "$heap_floor" ] || same="the same"
 row "heap: range_report" "$heap_report"
 row "heap: fixed text" "$heap_floor"
-row "heap use, against the fixed text" "$same" "heap use, against the fixed text"
+# "N allocs, N frees, N bytes allocated": the blocks and the bytes.
+for part in "blocks|s/^([0-9,]+) allocs.*/\1/p" \
+  "bytes|s/.* ([0-9,]+) bytes allocated$/\1/p"; do
+  of_report=$(sed -n -E "${part#*|}" <<<"$heap_report")
+  of_floor=$(sed -n -E "${part#*|}" <<<"$heap_floor")
+  if [ -z "$of_report" ] || [ -z "$of_floor" ]; then
+    die "valgrind's heap usage gave no ${part%%|*}: $heap_report; $heap_floor"
+  fi
+  same="not the same"
+  [ "$of_report" != "$of_floor" ] || same="the same"
+  row "heap ${part%%|*}, against the fixed text" "$same" \
+    "heap ${part%%|*}, against the fixed text"
+done
 
-if [ -s "$missed_budgets" ]; then
-  echo "cost: missed: $(paste -sd';' "$missed_budgets")" >&2
-  exit 1
+if $record; then
+  {
+    grep -vF "$compiler"$'\t' "$baseline_file" || [ $? -eq 1 ]
+    printf '%s\n' "${recorded[@]}"
+  } >"$work/baseline"
+  cp "$work/baseline" "$baseline_file"
+  echo "cost: recorded the counts of $compiler in $baseline_file"
 fi
+finish
