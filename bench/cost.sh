@@ -229,8 +229,11 @@ fi
 # The baseline: counts of this compiler's build, which a change of more
 # than 2% either way, up or down, must record again (--record).
 baseline_file=bench/baseline.txt
-compiler=$("$cxx" --version)
-compiler=${compiler%%$'\n'*}
+# The compiler by its name and version, which the build of a Debian
+# package's later revision keeps.
+# clang knows only -dumpversion.
+version=$("$cxx" -dumpfullversion 2>/dev/null) || version=$("$cxx" -dumpversion)
+compiler="${cxx##*/} $version"
 # baseline FIGURE COUNT: the row of COUNT against FIGURE's count in the
 # baseline, or with --record, COUNT recorded as it.
 recorded=()
