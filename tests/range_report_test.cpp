@@ -51,6 +51,9 @@ struct Launch {
   Input input = Input::kDevNull;
   // With a pipe: how many writes to take before closing our end.
   std::size_t read_at_most = SIZE_MAX;
+  // What the stdout guard must report beyond that it loaded; empty for a
+  // run in which it finds nothing wrong.
+  std::string guard_reports;
   // The child starts with SIGPIPE ignored instead of at its default action.
   bool sigpipe_ignored = false;
   // Every close of descriptor 1 fails with EIO, as on a filesystem that
@@ -303,10 +306,15 @@ Outcome run_program(const Launch& run) {
   outcome.guard_text = read_all(guard[0]);
   close(guard[0]);
   EXPECT_EQ(waitpid(pid, &outcome.status, 0), pid);
-  // Whatever else a test expects, the guard ran and found nothing wrong.
-  EXPECT_TRUE(outcome.guard_text == kGuardLoaded ||
-              outcome.guard_text == kGuardSawClose)
-      << outcome.guard_text;
+  // Whatever else a test expects, the guard ran and found nothing wrong,
+  // or what the test planted for it.
+  if (run.guard_reports.empty()) {
+    EXPECT_TRUE(outcome.guard_text == kGuardLoaded ||
+                outcome.guard_text == kGuardSawClose)
+        << outcome.guard_text;
+  } else {
+    EXPECT_EQ(outcome.guard_text, kGuardLoaded + run.guard_reports);
+  }
   return outcome;
 }
 
@@ -516,6 +524,31 @@ TEST(RangeReport, StandardOutputIsClosedWithNothingPending) {
   const Outcome& outcome = normal_run();
   EXPECT_TRUE(exited_with(outcome, 0)) << "status " << outcome.status;
   EXPECT_EQ(outcome.guard_text, kGuardSawClose);
+}
+
+// The guard itself, at its edge: a close with one byte unwritten ends the
+// run with status 99, saying so; a close with none passes.
+TEST(StdoutGuard, EndsARunThatClosesWithOneByteUnwritten) {
+  const struct {
+    const char* bytes;
+    int status;
+    const char* reports;
+  } cases[] = {
+      {"1", 99,
+       "stdout_guard: standard output held unwritten bytes at its fclose\n"},
+      {"0", 0, "stdout_guard: standard output closed\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.bytes) + " bytes unwritten at the close");
+    Launch run;
+    run.program = UNFLUSHED_CLOSE_PATH;
+    run.args = {c.bytes};
+    run.guard_reports = c.reports;
+    const Outcome outcome = run_program(run);
+    EXPECT_TRUE(exited_with(outcome, c.status))
+        << c.bytes << " bytes unwritten at the close: status "
+        << outcome.status;
+  }
 }
 
 TEST(RangeReport, FailedCloseIsReportedAfterTheWholeReport) {
