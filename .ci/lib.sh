@@ -187,6 +187,40 @@ safe_folder() {
   echo "$resolved"
 }
 
+# ---- The docs' commands -------------------------------------------------
+# doc_commands DOC TITLE: each command in backticks in DOC's list item
+# whose bold title is TITLE ("- **TITLE**: ..."), to the next item, one a
+# line, as CI runs them where the item says they run.
+doc_commands() {
+  awk -v title="- **$2**" '
+    index($0, title) == 1 { inside = 1 }
+    inside && /^- / && index($0, title) != 1 { inside = 0 }
+    inside && /^$/ { inside = 0 }
+    inside { text = text " " $0 }
+    END {
+      while (match(text, /`[^`]+`/)) {
+        print substr(text, RSTART + 1, RLENGTH - 2)
+        text = substr(text, RSTART + RLENGTH)
+      }
+    }' "$1" | tr -s ' '
+}
+# selects_as_said DOC COMMAND SELECTED: fails, naming DOC and COMMAND,
+# unless the test names SELECTED are what COMMAND says it selects: with
+# "-L exhaustive", the check of every 32-bit integer alone; otherwise at
+# least one test, and not that check.
+selects_as_said() {
+  local expected="the everyday tests"
+  if [[ " $2 " == *" -L exhaustive "* ]]; then
+    expected="verify_rule alone"
+    [ "$3" = verify_rule ] && return 0
+  elif [ -n "$3" ] && ! grep -qx verify_rule <<<"$3"; then
+    return 0
+  fi
+  local shown=${3//$'\n'/ }
+  told "$1 gives \`$2\`, which selects ${shown:-no test}, not $expected"
+  return 1
+}
+
 # ---- Contained runs ----------------------------------------------------
 # A command CI starts runs in a session and process group of its own,
 # whatever is left of which is ended when it ends, or when CI is stopped.
@@ -252,7 +286,7 @@ contained_signals() {
 # name, how it ended and how long it took. A failed step's account comes
 # below that line: what its command wrote to "$STEP_ACCOUNT" (told does),
 # or, where it wrote nothing there, the distinct lines of its log that
-# name an error or a failure; each account at most 12 lines, the rest
+# name an error or a failure; each account at most 20 lines, the rest
 # counted and left in the log. After a step fails the others still run,
 # but a step that needs one that did not pass does not run, and says so;
 # with fail-fast, every step after the first failure is left out.
@@ -297,9 +331,9 @@ step_account() {
   fi
   local count
   count=$(wc -l <<<"$lines")
-  head -n 12 <<<"$lines" | sed 's/^/    /'
-  if [ "$count" -gt 12 ]; then
-    echo "    ... $((count - 12)) lines more in ${1##*/}"
+  head -n 20 <<<"$lines" | sed "s/^/    /"
+  if [ "$count" -gt 20 ]; then
+    echo "    ... $((count - 20)) lines more in ${1##*/}"
   fi
 }
 

@@ -4,6 +4,8 @@
 // with none pass. A program the guard's own test runs, beside range_report.
 //   unflushed_close BYTES
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,5 +17,7 @@ int main(int argc, char** argv) {
   static char buffer[4096];
   if (std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer) != 0) return 1;
   for (long i = std::atol(argv[1]); i > 0; --i) std::fputc('x', stdout);
-  return std::fclose(stdout) == 0 ? 0 : 1;
+  // Ended at once, so that nothing at exit, such as a C++ library's
+  // flush of its streams, uses the stream after its close.
+  _exit(std::fclose(stdout) == 0 ? 0 : 1);
 }
