@@ -284,7 +284,8 @@ contained_signals() {
 # Each step is a command run with errexit on, its standard input
 # /dev/null, and its output in a log of its own; it prints one line: its
 # name, how it ended and how long it took. A failed step's account comes
-# below that line: what its command wrote to "$STEP_ACCOUNT" (told does),
+# on that line, or below it if it is longer than a line: what its command
+# wrote to "$STEP_ACCOUNT" (told does),
 # or, where it wrote nothing there, the distinct lines of its log that
 # name an error or a failure; each account at most 20 lines, the rest
 # counted and left in the log. After a step fails the others still run,
@@ -396,9 +397,16 @@ step() {
   fi
   steps_state[$name]=failed
   steps_failed+=("$name")
-  printf 'ci: %-7s %s (status %d, %d s), %s:\n' failed "$name" "$status" \
-    $((SECONDS - started)) "${log##*/}"
-  step_account "$log" "$account"
+  # An account of one line goes on the step's line, a longer one below it.
+  local told_lines
+  told_lines=$(step_account "$log" "$account")
+  if [ "$(wc -l <<<"$told_lines")" -eq 1 ]; then
+    printf 'ci: %-7s %s (status %d, %d s, %s): %s\n' failed "$name" "$status" \
+      $((SECONDS - started)) "${log##*/}" "${told_lines#    }"
+  else
+    printf 'ci: %-7s %s (status %d, %d s), %s:\n%s\n' failed "$name" \
+      "$status" $((SECONDS - started)) "${log##*/}" "$told_lines"
+  fi
   if $steps_fail_fast; then
     steps_stopped=true
   fi
