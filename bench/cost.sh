@@ -221,8 +221,9 @@ for planted in "1.21x|driver per line, against the fixed text|MISSED" \
   [[ $got == *" $verdict" ]] ||
     die "the verdict of $value against the budget of $figure is not $verdict: $got"
 done
-if (row planted 1.21x "driver per line, against the fixed text" >/dev/null &&
-  finish) 2>/dev/null; then
+# What the planted run tells is no account of a step's.
+if (export STEP_ACCOUNT="" && row planted 1.21x \
+  "driver per line, against the fixed text" >/dev/null && finish) 2>/dev/null; then
   die "a run that missed a budget did not fail"
 fi
 
