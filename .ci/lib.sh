@@ -204,6 +204,14 @@ doc_commands() {
       }
     }' "$1" | tr -s ' '
 }
+# doc_block DOC HEADING: the first fenced block below the heading
+# "## HEADING" of DOC, as a reader would copy it.
+doc_block() {
+  awk -v heading="## $2" '
+    $0 == heading { below = 1; next }
+    below && /^```/ { if (inside) exit; inside = 1; next }
+    inside' "$1"
+}
 # selects_as_said DOC COMMAND SELECTED: fails, naming DOC and COMMAND,
 # unless the test names SELECTED are what COMMAND says it selects: with
 # "-L exhaustive", the check of every 32-bit integer alone; otherwise at
