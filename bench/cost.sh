@@ -175,8 +175,9 @@ figure() {
 # row FIGURE VALUE [BUDGET [OFFSET]]: a measured figure, and with BUDGET
 # (a figure of the budgets above) its verdict against that budget, whose
 # limit is raised by OFFSET if given. Each missed budget is kept in
-# missed, for finish.
+# missed, and each budget judged in judged, for finish.
 missed=()
+declare -A judged=()
 row() {
   if [ $# -eq 2 ]; then
     printf '%-56s %s\n' "$1" "$2"
@@ -184,6 +185,7 @@ row() {
   fi
   local test limit unit holds=0 verdict=within value=${2%x} shown
   budget "$3"
+  judged[$3]=1
   shown=$(said "$test" "$limit" "$unit")
   if [ $# -ge 4 ]; then
     limit=$(awk -v a="$limit" -v b="$4" 'BEGIN { print a + b }')
@@ -202,9 +204,13 @@ row() {
   fi
   printf '%-56s %-12s budget %-14s %s\n' "$1" "$2" "$shown" "$verdict"
 }
-# finish: fails, naming them, if any budget was missed.
+# finish: fails, naming them, if any budget was missed, or never judged,
+# since a budget that no figure was set against holds nothing.
 finish() {
-  local joined
+  local joined row
+  for row in "${budgets[@]}"; do
+    [ -n "${judged[${row%%|*}]-}" ] || missed+=("${row%%|*} (no figure measured for it)")
+  done
   [ ${#missed[@]} -gt 0 ] || return 0
   joined=$(printf '%s; ' "${missed[@]}")
   die "missed: ${joined%; }"
