@@ -232,22 +232,31 @@ selects_as_said() {
 # ---- Contained runs ----------------------------------------------------
 # A command CI starts runs in a session and process group of its own,
 # whatever is left of which is ended when it ends, or when CI is stopped.
-#   sandbox_probe ENVIRONMENT...: sets sandbox to bubblewrap's command for
-#     a sandbox with a PID namespace that ends with its parent and only
-#     the ENVIRONMENT (NAME=VALUE words), and succeeds, where the host
-#     lets it make one; otherwise empties sandbox, sets sandbox_why to
-#     bubblewrap's reason and fails.
+#   ci_environment: what every leg's environment holds beside its PATH,
+#     and system_path, the PATH of root's runs, as sudo's secure_path.
+#   sandbox_of PATH: sets sandbox to bubblewrap's command for a sandbox
+#     with a PID namespace that ends with its parent and only PATH and
+#     ci_environment in its environment; options and a command follow.
+#   sandbox_probe PATH: sandbox_of PATH, and succeeds where the host lets
+#     bubblewrap make such a sandbox; otherwise empties sandbox, sets
+#     sandbox_why to bubblewrap's reason and fails.
 #   contained COMMAND...: runs COMMAND so, in the background, so that a
 #     trapped signal stops the wait at once; fails with its status.
 #   contained_signals HANDLER: on SIGTERM, SIGINT or SIGHUP, ends the
 #     command running, then calls HANDLER NAME NUMBER.
+ci_environment=(HOME=/tmp/home LC_ALL=C.UTF-8 TMPDIR=/tmp GIT_CONFIG_NOSYSTEM=1)
+# shellcheck disable=SC2034 # the sourcing scripts'
+system_path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 sandbox=() sandbox_why="" contained_pid=""
-sandbox_probe() {
+sandbox_of() {
   local variable
-  sandbox=(bwrap --die-with-parent --unshare-pid --clearenv)
-  for variable in "$@"; do
+  sandbox=(bwrap --die-with-parent --unshare-pid --clearenv --setenv PATH "$1")
+  for variable in "${ci_environment[@]}"; do
     sandbox+=(--setenv "${variable%%=*}" "${variable#*=}")
   done
+}
+sandbox_probe() {
+  sandbox_of "$1"
   if ! sandbox_why=$("${sandbox[@]}" --dev-bind / / --proc /proc \
     --tmpfs /tmp true 2>&1); then
     sandbox=()
@@ -266,9 +275,7 @@ contained_end() {
   done
   kill -KILL -- "-$pid" 2>/dev/null || [ $? -eq 1 ]
   # Reaped; how it ended, by the signal sent here, says nothing more.
-  if ! wait "$pid" 2>/dev/null; then
-    pid=""
-  fi
+  wait "$pid" 2>/dev/null || return 0
 }
 contained() {
   local status=0
