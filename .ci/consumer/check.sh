@@ -56,7 +56,10 @@ symbols=$(nm -C --defined-only --extern-only "$embedded"/librange_report_*.a)
 grep -q ' range_report::write_report' <<<"$symbols" ||
   fail "nm found no range_report::write_report"
 
-ctest --test-dir "$build" --no-tests=error --output-on-failure
+# ctest keeps the names of the tests that failed in a log of its own.
+ctest --test-dir "$build" --no-tests=error --output-on-failure ||
+  fail "its tests failed: $(cut -d: -f2- \
+    "$build/Testing/Temporary/LastTestsFailed.log" | paste -sd' ' -)"
 tests=$(ctest --test-dir "$build" -N | sed -n 's/^Total Tests: //p')
 [ "$tests" = 2 ] || fail "ctest lists $tests tests, not the consumer's 2"
 
