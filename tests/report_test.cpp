@@ -16,6 +16,27 @@
 #include "expected_report.h"
 #include "range_report/digit_sum_step.h"
 
+namespace range_report {
+
+// Names a status in a failed test's account, which would otherwise show
+// its bytes. Found by GoogleTest in the status's own namespace.
+void PrintTo(ReportStatus status, std::ostream* os) {
+  switch (status) {
+    case ReportStatus::kComplete:
+      *os << "kComplete";
+      return;
+    case ReportStatus::kWriteFailed:
+      *os << "kWriteFailed";
+      return;
+    case ReportStatus::kCompanionTooLong:
+      *os << "kCompanionTooLong";
+      return;
+  }
+  *os << "a status of no name";
+}
+
+}  // namespace range_report
+
 namespace {
 
 // Holds what is written until a sync, then records it as that sync's
