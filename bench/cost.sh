@@ -369,7 +369,7 @@ done
 
 if $record; then
   {
-    grep -vF "$compiler"$'\t' "$baseline_file" || [ $? -eq 1 ]
+    awk -F'\t' -v compiler="$compiler" '$1 != compiler' "$baseline_file"
     printf '%s\n' "${recorded[@]}"
   } >"$work/baseline"
   cp "$work/baseline" "$baseline_file"
