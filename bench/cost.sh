@@ -6,33 +6,46 @@
 #      neither;
 #   2. digit_sum_step per call, over a workload of its own (the texts of
 #      -999 to 999, whatever range the report covers), against copying
-#      each text, the least any rule does, built by the same compiler;
+#      each text, the least any rule does;
 #   3. growth from 10^5 to 10^6 digits, for each shape of long text, and
 #      the instructions each added digit costs beside a reference shape,
 #      which show that each shape's walk spans the text;
 #   4. heap use, its blocks and its bytes, against the fixed-text program;
-#   5. the driver per line and the rule per call against their counts in
-#      bench/baseline.txt for this compiler, within 2% either way, so that
-#      a slip of a few percent shows; a deliberate change records them
-#      again, with --record.
+#   5. the first two figures against the same figures of the commit the
+#      change starts from, built by the same compiler in the same run:
+#      the merge base with the branch's upstream where that is older than
+#      HEAD, else HEAD where tracked files have uncommitted changes, else
+#      HEAD's parent; --base=REV names another. The base is built with
+#      this tree's range (kReportFirst and kReportLast), so that both
+#      write the same lines and a change of the range alone moves neither
+#      figure. Where there is no such commit (no
+#      history, a shallow clone) or it cannot be built, it says so and
+#      judges every other budget.
 # Instruction counts are deterministic for a given binary, unlike times on
-# a shared machine, and each budget but the baseline's is a ratio or a
-# comparison between two programs of the same compiler, which is
-# RANGE_REPORT_COST_CXX (default g++), never CXX; CXXFLAGS, if set, applies
-# to both programs. Prints each figure beside its budget; exits 1 if one is
-# missed or cannot be measured, if this compiler has no baseline, or if a
-# program measured does not exit 0. Needs valgrind and what the plain build
-# needs (a compiler, cmake, make); not Google Benchmark. --budgets prints
-# each budget, "figure<TAB>budget", and measures nothing.
-#   bash bench/cost.sh [--budgets | --record]
+# a shared machine, and every budget compares two programs of the same
+# compiler: RANGE_REPORT_COST_CXX (default g++), never CXX; CXXFLAGS, if
+# set, applies to every build. The fixed text is a target of the same
+# build as the program (bench/CMakeLists.txt), compiled as it is. Prints
+# each figure beside its budget, every one of them whatever else fails,
+# and last "cost: N figures measured, every budget held"; exits 1 if one
+# is missed or cannot be measured, or if a program measured does not exit
+# 0. Writes nothing in the tree. Needs valgrind, git and what the plain
+# build needs (a compiler, cmake, make); not Google Benchmark. --budgets
+# prints each budget, "figure<TAB>budget", and measures nothing.
+#   bash bench/cost.sh [--budgets | --base=REV]
 set -euo pipefail
 shopt -s inherit_errexit
 here=${BASH_SOURCE[0]%/*}
 [[ ${BASH_SOURCE[0]} == */* ]] || here=.
 source "$here/../.ci/lib.sh"
-usage_check "bash bench/cost.sh [--budgets | --record]" --budgets --record \
+usage_check "bash bench/cost.sh [--budgets | --base=REV]" --budgets --base= \
   -- "$@"
-[ $# -eq 0 ] || [ "$*" = --budgets ] || [ "$*" = --record ] || usage_error
+base_given=""
+case "$#:${1-}" in
+  0: | 1:--budgets) ;;
+  1:--base=?*) base_given=${1#--base=} ;;
+  *) usage_error ;;
+esac
 
 # The budgets, each said here once: the figure, its test, its limit.
 budgets=(
@@ -42,7 +55,8 @@ budgets=(
   "instructions per added digit, beside one-eights|>=|1| more"
   "heap blocks, against the fixed text|==|the same|"
   "heap bytes, against the fixed text|==|the same|"
-  "against its baseline|~|2|%"
+  "driver per line, beside the base commit|<=|1.01|x"
+  "digit_sum_step per call, beside the base commit|<=|1.01|x"
 )
 # budget FIGURE: the test, the limit and the unit of FIGURE's budget.
 budget() {
@@ -61,7 +75,6 @@ said() {
   case "$1" in
     '<=') echo "at most $2$3" ;;
     '>=') echo "at least $2$3" ;;
-    '~') echo "within $2$3 either way" ;;
     *) echo "$2" ;;
   esac
 }
@@ -76,45 +89,59 @@ fi
 # point whatever the caller's locale.
 export LC_ALL=C
 cd "$here/.."
+top=$PWD
 
 cxx=${RANGE_REPORT_COST_CXX:-g++}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
 die() {
-  told "cost: $*"
+  echo "cost: $*" >&2
   exit 1
 }
+# Each budget missed, or a figure that could not be measured, is kept in
+# missed and told at the end, so that every budget is measured and
+# printed whatever else fails.
+missed=()
+declare -A judged=()
+not_measured() {
+  echo "cost: $*" >&2
+  missed+=("$*")
+}
 
-# A build of its own each time, so that the compiler and flags measured are
-# the ones of this run, not those cached by an earlier one.
-build=$work/build
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF -DRANGE_REPORT_BENCH=OFF \
-  >/dev/null
-quietly cmake --build "$build" --parallel --target range_report \
-  rule_cost
-
-# The floor: the report's own bytes as fixed lines, built with the same
-# compiler and optimisation as the Release build.
-"$build/range_report" >"$work/report.txt" ||
-  die "range_report failed (status $?); there is no report to copy"
-{
-  echo '#include <iostream>'
-  echo '#include <string_view>'
-  echo 'static constexpr std::string_view kLines[] = {'
-  sed 's/.*/  "&\\n",/' "$work/report.txt"
-  echo '};'
-  echo 'int main() {'
-  echo '  for (std::string_view line : kLines) {'
-  echo '    std::cout << line;'
-  echo '    std::cout.flush();'
-  echo '  }'
-  echo '}'
-} >"$work/fixed_report.cpp"
-# shellcheck disable=SC2086 # CXXFLAGS is a list of flags
-"$cxx" ${CXXFLAGS:-} -std=c++20 -O3 -DNDEBUG -o "$work/fixed_report" \
-  "$work/fixed_report.cpp"
+# built SOURCE BUILD: a Release build of the tree SOURCE in BUILD, of its
+# own each time, so that the compiler and flags measured are those of this
+# run: the program, rule_cost, and fixed_report, the floor, from the
+# report's own lines, written into BUILD/bench/fixed_report.cpp.
+built() {
+  cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF -DRANGE_REPORT_BENCH=OFF \
+    >/dev/null || return
+  quietly cmake --build "$2" --parallel --target range_report rule_cost ||
+    return
+  "$2/range_report" >"$2/report.txt" || {
+    echo "cost: range_report failed (status $?); there is no report to copy" >&2
+    return 1
+  }
+}
+# floor REPORT OUT: the fixed-text program of the lines of REPORT, built
+# as the program is, in this run's build of the tree here, copied to OUT.
+floor() {
+  {
+    echo '#include <iostream>'
+    echo '#include <string_view>'
+    echo 'static constexpr std::string_view kLines[] = {'
+    sed 's/.*/  "&\\n",/' "$1"
+    echo '};'
+    echo 'int main() {'
+    echo '  for (std::string_view line : kLines) {'
+    echo '    std::cout << line;'
+    echo '    std::cout.flush();'
+    echo '  }'
+    echo '}'
+  } >"$build/bench/fixed_report.cpp"
+  quietly cmake --build "$build" --target fixed_report
+  cp "$build/bench/fixed_report" "$2"
+}
 
 # under_valgrind WHAT VALGRIND_COMMAND...: runs VALGRIND_COMMAND, the
 # measured program's output discarded, and prints valgrind's report; fails,
@@ -176,8 +203,6 @@ figure() {
 # (a figure of the budgets above) its verdict against that budget, whose
 # limit is raised by OFFSET if given. Each missed budget is kept in
 # missed, and each budget judged in judged, for finish.
-missed=()
-declare -A judged=()
 row() {
   if [ $# -eq 2 ]; then
     printf '%-56s %s\n' "$1" "$2"
@@ -193,8 +218,6 @@ row() {
   fi
   case "$test" in
     '==') [ "$2" != "$limit" ] || holds=1 ;;
-    '~') holds=$(awk -v value="$value" -v limit="$limit" \
-      'BEGIN { d = (value - 1) * 100; e = 1e-9; print (d <= limit + e && -d <= limit + e) ? 1 : 0 }') ;;
     *) holds=$(awk -v value="$value" -v limit="$limit" \
       "BEGIN { print (value $test limit) ? 1 : 0 }") ;;
   esac
@@ -205,113 +228,185 @@ row() {
   printf '%-56s %-12s budget %-14s %s\n' "$1" "$2" "$shown" "$verdict"
 }
 # finish: fails, naming them, if any budget was missed, or never judged,
-# since a budget that no figure was set against holds nothing.
+# since a budget that no figure was set against holds nothing; the
+# budgets beside the base commit are not judged where there is none, and
+# say so. A figure that is a ratio of a count to itself holds nothing
+# either: it reads exactly 1 only if the two programs are one.
 finish() {
-  local joined row
+  local joined row figures=${#judged[@]}
   for row in "${budgets[@]}"; do
-    [ -n "${judged[${row%%|*}]-}" ] || missed+=("${row%%|*} (no figure measured for it)")
+    [ -n "${judged[${row%%|*}]-}" ] || [[ ${row%%|*} == *"base commit" && -n $no_base ]] ||
+      missed+=("${row%%|*} (no figure measured for it)")
   done
-  [ ${#missed[@]} -gt 0 ] || return 0
-  joined=$(printf '%s; ' "${missed[@]}")
-  die "missed: ${joined%; }"
+  if [ ${#missed[@]} -gt 0 ]; then
+    joined=$(printf '%s; ' "${missed[@]}")
+    die "missed: ${joined%; }"
+  fi
+  echo "cost: $figures figures measured, every budget held${no_base:+; not compared with a base commit: $no_base}"
 }
 # The verdict, on figures that must miss and hold their budgets, before
 # any is measured, and a run with one missed, which must fail.
 for planted in "1.21x|driver per line, against the fixed text|MISSED" \
   "1.2x|driver per line, against the fixed text|within" \
   "not the same|heap bytes, against the fixed text|MISSED" \
-  "1.021x|against its baseline|MISSED" "0.979x|against its baseline|MISSED" \
-  "1.02x|against its baseline|within" "0.98x|against its baseline|within"; do
+  "1.0101x|digit_sum_step per call, beside the base commit|MISSED" \
+  "1.01x|digit_sum_step per call, beside the base commit|within"; do
   IFS='|' read -r value figure verdict <<<"$planted"
   got=$(row planted "$value" "$figure")
   [[ $got == *" $verdict" ]] ||
     die "the verdict of $value against the budget of $figure is not $verdict: $got"
 done
-# What the planted run tells is no account of a step's.
-if (export STEP_ACCOUNT="" && row planted 1.21x \
-  "driver per line, against the fixed text" >/dev/null && finish) 2>/dev/null; then
+if (no_base="" && row planted 1.21x "driver per line, against the fixed text" \
+  >/dev/null && finish) >/dev/null 2>&1; then
   die "a run that missed a budget did not fail"
 fi
+judged=()
 
-# The baseline: counts of this compiler's build, which a change of more
-# than 2% either way, up or down, must record again (--record).
-baseline_file=bench/baseline.txt
-# The compiler by its name and version, which the build of a Debian
-# package's later revision keeps.
-# clang knows only -dumpversion.
-version=$("$cxx" -dumpfullversion 2>/dev/null) || version=$("$cxx" -dumpversion)
-compiler="${cxx##*/} $version"
-# baseline FIGURE COUNT: the row of COUNT against FIGURE's count in the
-# baseline, or with --record, COUNT recorded as it.
-recorded=()
-baseline() {
-  local kept
-  if $record; then
-    recorded+=("$compiler"$'\t'"$1"$'\t'"$2")
-    kept=$2
-  else
-    kept=$(awk -F'\t' -v compiler="$compiler" -v figure="$1" \
-      '$1 == compiler && $2 == figure { print $3 }' "$baseline_file")
-    [ -n "$kept" ] || die "$baseline_file has no count of '$1' for $compiler;" \
-      "bash bench/cost.sh --record records them"
+# The base commit, and why it was chosen; no_base says why there is none.
+no_base="" base="" why_base=""
+git_here() { git -C "$top" "$@"; }
+if ! git_here rev-parse --git-dir >/dev/null 2>&1; then
+  no_base="$top is not a git checkout"
+elif [ -n "$base_given" ]; then
+  base=$(git_here rev-parse --verify --quiet "$base_given^{commit}") ||
+    die "--base=$base_given names no commit"
+  why_base="given with --base"
+elif fork=$(git_here merge-base HEAD '@{upstream}' 2>/dev/null) &&
+  [ "$fork" != "$(git_here rev-parse HEAD)" ]; then
+  base=$fork why_base="where HEAD parts from its upstream branch"
+elif [ -n "$(git_here status --porcelain --untracked-files=no)" ]; then
+  base=$(git_here rev-parse HEAD) why_base="HEAD, since tracked files have uncommitted changes"
+elif parent=$(git_here rev-parse --verify --quiet 'HEAD^'); then
+  base=$parent why_base="HEAD's parent"
+else
+  no_base="HEAD has no parent here (no history, or a shallow clone)"
+fi
+# A base that is the change itself compares nothing.
+if [ -n "$base" ] && [ "$base" = "$(git_here rev-parse HEAD)" ] &&
+  [ -z "$(git_here status --porcelain --untracked-files=no)" ]; then
+  no_base="the base $base is the change itself" base=""
+fi
+
+compiler="$cxx $("$cxx" -dumpfullversion 2>/dev/null || "$cxx" -dumpversion)"
+echo "cost: measuring with $compiler${base:+, against $(git_here rev-parse --short "$base"), $why_base}"
+build=$work/build
+built . "$build" || die "the tree here could not be built"
+floor "$build/report.txt" "$work/fixed_report"
+# same_range TREE: sets the range of the report in TREE to the one here,
+# read off this tree's report, so that both write the same lines.
+same_range() {
+  local header=$1/src/range_report/report.h first last
+  first=$(sed -n '1s/:.*//p' "$build/report.txt")
+  last=$(sed -n '$s/:.*//p' "$build/report.txt")
+  sed -i -E "s/(kReportFirst = )-?[0-9]+;/\1$first;/; s/(kReportLast = )-?[0-9]+;/\1$last;/" \
+    "$header" 2>/dev/null
+  if ! grep -q "kReportFirst = $first;" "$header" ||
+    ! grep -q "kReportLast = $last;" "$header"; then
+    echo "cost: the base's range could not be set to $first..$last in $header" >&2
+    return 1
   fi
-  row "$1, against its baseline ($kept)" \
-    "$(figure "$1 against its baseline" "%.4f" "count / kept" count="$2" kept="$kept")x" \
-    "against its baseline"
 }
-record=false
-[ "${1-}" != --record ] || record=true
+if [ -n "$base" ]; then
+  mkdir "$work/base"
+  if ! git_here archive "$base" | tar -x -C "$work/base" ||
+    ! same_range "$work/base" 2>"$work/base.log" ||
+    ! built "$work/base" "$work/base-build" 2>>"$work/base.log" ||
+    ! floor "$work/base-build/report.txt" "$work/base_fixed_report"; then
+    no_base="the base commit $base could not be built: $(tail -n 3 "$work/base.log")"
+    base=""
+  fi
+fi
 
-# The driver per line: write_report less the rule it calls, against the
-# fixed text's main, each over the report's lines. Start-up, the same for
-# any range, is in neither.
-lines=$(wc -l <"$work/report.txt")
-[ "$lines" -gt 0 ] || die "the report has no line"
-driver=$(LD_BIND_NOW=1 instructions "write_report in range_report" \
-  "was write_report inlined into main?" \
-  --toggle-collect='range_report::write_report*' "$build/range_report")
-driver_rule=$(LD_BIND_NOW=1 rule_instructions "the rule in range_report" \
-  "$build/range_report")
-floor=$(LD_BIND_NOW=1 instructions "main of the fixed-text program" "" \
-  --toggle-collect=main "$work/fixed_report")
-driver_per_line=$(figure "the driver per line" "%.2f" \
-  "(driver - rule) / lines" driver="$driver" rule="$driver_rule" lines="$lines")
-floor_per_line=$(figure "the fixed text per line" "%.2f" "floor / lines" \
-  floor="$floor" lines="$lines")
-row "driver instructions per line ($lines lines)" "$driver_per_line"
-row "fixed-text instructions per line" "$floor_per_line"
-row "driver per line, against the fixed text" \
-  "$(figure "the driver against the fixed text" "%.4f" "d / f" \
-    d="$driver_per_line" f="$floor_per_line")x" \
-  "driver per line, against the fixed text"
-baseline "driver per line" "$driver_per_line"
+# driver_figures BUILD FLOOR: the driver's instructions per line, the fixed
+# text's, and their ratio, over BUILD's report, FLOOR its fixed text.
+# Start-up, the same for any range, is in neither.
+driver_figures() {
+  local lines driver rule fixed per_line floor_per_line
+  lines=$(wc -l <"$1/report.txt")
+  [ "$lines" -gt 0 ] || die "the report of $1 has no line"
+  driver=$(LD_BIND_NOW=1 instructions "write_report in range_report" \
+    "was write_report inlined into main?" \
+    --toggle-collect='range_report::write_report*' "$1/range_report")
+  rule=$(LD_BIND_NOW=1 rule_instructions "the rule in range_report" \
+    "$1/range_report")
+  fixed=$(LD_BIND_NOW=1 instructions "main of the fixed-text program" "" \
+    --toggle-collect=main "$2")
+  per_line=$(figure "the driver per line" "%.2f" "(driver - rule) / lines" \
+    driver="$driver" rule="$rule" lines="$lines")
+  floor_per_line=$(figure "the fixed text per line" "%.2f" "fixed / lines" \
+    fixed="$fixed" lines="$lines")
+  echo "$lines $per_line $floor_per_line $(figure "the driver against the fixed text" \
+    "%.4f" "d / f" d="$per_line" f="$floor_per_line")"
+}
+# rule_figures BUILD: the rule's instructions per call over rule_cost's
+# workload, copying's, and their ratio. The dynamic linker binds memcpy
+# and memmove on their first call, wherever it falls; binding everything
+# at start-up keeps that one-time cost out of both figures.
+rule_figures() {
+  local workload calls rule copy
+  workload=$("$1/bench/rule_cost" workload) ||
+    die "rule_cost workload failed (status $?)"
+  calls=${workload%% calls*}
+  [[ $calls =~ ^[1-9][0-9]*$ ]] || die "rule_cost workload said '$workload'"
+  rule=$(LD_BIND_NOW=1 rule_instructions "digit_sum_step on the workload" \
+    "$1/bench/rule_cost" workload)
+  copy=$(LD_BIND_NOW=1 instructions "copy_text on the workload" \
+    "was copy_text inlined away?" \
+    --toggle-collect='range_report_bench::copy_text*' "$1/bench/rule_cost" \
+    workload)
+  echo "$calls $(figure "the rule per call" "%.2f" "rule / calls" rule="$rule" calls="$calls") $(
+    figure "copying per call" "%.2f" "copy / calls" copy="$copy" calls="$calls") $(
+    figure "the rule against copying" "%.4f" "rule / copy" rule="$rule" copy="$copy")"
+}
 
-# The rule per call, over a workload of its own, against copying the same
-# texts; the workload says how many texts it took. The dynamic linker
-# binds memcpy and memmove on their first call, wherever it falls; binding
-# everything at start-up keeps that one-time cost out of both figures.
-workload=$("$build/bench/rule_cost" workload) ||
-  die "rule_cost workload failed (status $?)"
-calls=${workload%% calls*}
-[[ $calls =~ ^[1-9][0-9]*$ ]] || die "rule_cost workload said '$workload'"
-rule=$(LD_BIND_NOW=1 rule_instructions "digit_sum_step on the workload" \
-  "$build/bench/rule_cost" workload)
-copy=$(LD_BIND_NOW=1 instructions "copy_text on the workload" \
-  "was copy_text inlined away?" \
-  --toggle-collect='range_report_bench::copy_text*' "$build/bench/rule_cost" \
-  workload)
-per_call=$(figure "the rule per call" "%.1f" "rule / calls" rule="$rule" \
-  calls="$calls")
-copy_per_call=$(figure "copying per call" "%.1f" "copy / calls" copy="$copy" \
-  calls="$calls")
-against_copy=$(figure "the rule against copying" "%.2f" "rule / copy" \
-  rule="$rule" copy="$copy")
-row "digit_sum_step instructions per call ($calls calls)" "$per_call"
-row "copy_text instructions per call" "$copy_per_call"
-row "digit_sum_step per call, against copying the text" "${against_copy}x" \
-  "digit_sum_step per call, against copying the text"
-baseline "digit_sum_step per call" \
-  "$(figure "the rule per call" "%.2f" "rule / calls" rule="$rule" calls="$calls")"
+if driver=$(driver_figures "$build" "$work/fixed_report"); then
+  read -r lines per_line floor_per_line ratio <<<"$driver"
+  row "driver instructions per line ($lines lines)" "$per_line"
+  row "fixed-text instructions per line" "$floor_per_line"
+  row "driver per line, against the fixed text" "${ratio}x" \
+    "driver per line, against the fixed text"
+  [ "$ratio" != 1.0000 ] || not_measured "the driver reads exactly 1.0000x" \
+    "against the fixed text: a figure set against itself"
+else
+  not_measured "the driver could not be measured"
+fi
+if rule=$(rule_figures "$build"); then
+  read -r calls per_call copy_per_call against_copy <<<"$rule"
+  row "digit_sum_step instructions per call ($calls calls)" "$per_call"
+  row "copy_text instructions per call" "$copy_per_call"
+  row "digit_sum_step per call, against copying the text" "${against_copy}x" \
+    "digit_sum_step per call, against copying the text"
+  [ "$against_copy" != 1.0000 ] || not_measured "the rule reads exactly" \
+    "1.0000x against copying: a figure set against itself"
+else
+  not_measured "the rule could not be measured"
+fi
+# The same two beside the base commit, built apart from this tree, so
+# that a ratio of exactly 1 is a reading of two builds.
+if [ -n "$base" ]; then
+  short=$(git_here rev-parse --short "$base")
+  if [ -n "${per_line-}" ] &&
+    base_driver=$(driver_figures "$work/base-build" "$work/base_fixed_report"); then
+    read -r _ base_per_line _ _ <<<"$base_driver"
+    row "driver instructions per line at $short" "$base_per_line"
+    row "driver per line, beside the base commit" \
+      "$(figure "the driver beside the base" "%.4f" "r / b" r="$per_line" b="$base_per_line")x" \
+      "driver per line, beside the base commit"
+  else
+    not_measured "the driver could not be measured beside the base commit $short"
+  fi
+  if [ -n "${per_call-}" ] && base_rule=$(rule_figures "$work/base-build"); then
+    read -r _ base_per_call _ _ <<<"$base_rule"
+    row "digit_sum_step per call at $short" "$base_per_call"
+    row "digit_sum_step per call, beside the base commit" \
+      "$(figure "the rule beside the base" "%.4f" "r / b" r="$per_call" b="$base_per_call")x" \
+      "digit_sum_step per call, beside the base commit"
+  else
+    not_measured "the rule could not be measured beside the base commit $short"
+  fi
+else
+  echo "cost: not compared with a base commit: $no_base"
+fi
 
 # The long texts: how the rule's cost grows with length.
 reference=one-eights
@@ -367,12 +462,4 @@ for part in "blocks|s/^([0-9,]+) allocs.*/\1/p" \
     "heap ${part%%|*}, against the fixed text"
 done
 
-if $record; then
-  {
-    awk -F'\t' -v compiler="$compiler" '$1 != compiler' "$baseline_file"
-    printf '%s\n' "${recorded[@]}"
-  } >"$work/baseline"
-  cp "$work/baseline" "$baseline_file"
-  echo "cost: recorded the counts of $compiler in $baseline_file"
-fi
 finish
