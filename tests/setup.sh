@@ -6,26 +6,32 @@
 # network. It runs apt-get as root itself, and through sudo otherwise.
 # While another process holds apt's or dpkg's lock it waits, up to ten
 # minutes, saying so. With --check it installs nothing: it names what is
-# missing, and fails if anything is. A PACKAGE that is not a Debian
-# package's name is refused, and nothing is run.
-#   bash tests/setup.sh [--check] [PACKAGE...]
+# missing, and fails if anything is; with --list it prints every package
+# it would see to, one a line. A PACKAGE that is not a Debian package's
+# name is refused, and nothing is run.
+#   bash tests/setup.sh [--check | --list] [PACKAGE...]
 set -euo pipefail
 # Its folder, found without dirname, which its test's PATH does not hold.
 here=${BASH_SOURCE[0]%/*}
 [ "$here" != "${BASH_SOURCE[0]}" ] || here=.
 source "$here/../.ci/lib.sh"
-usage_check "bash tests/setup.sh [--check] [PACKAGE...]" --check -- "$@"
+usage_check "bash tests/setup.sh [--check | --list] [PACKAGE...]" --check \
+  --list -- "$@"
 
-check_only=false
-if [ "${1-}" = --check ]; then
-  check_only=true
-  shift
-fi
+check_only=false list_only=false
+case "${1-}" in
+  --check) check_only=true && shift ;;
+  --list) list_only=true && shift ;;
+esac
 for package in "$@"; do
   [[ $package =~ ^[a-z0-9][a-z0-9+.-]+$ ]] ||
     usage_error "'$package' is not a Debian package's name"
 done
 packages=(ninja-build libgtest-dev libbenchmark-dev "$@")
+if $list_only; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 missing=()
 for package in "${packages[@]}"; do
   # dpkg-query fails with status 1 for a package it does not know.

@@ -83,7 +83,7 @@ cases=(
   "1000|libgtest-dev|no||1||there is no sudo|a user without sudo: nothing run"
   "1000|||no|0||nothing to install|a user, all installed: no sudo needed"
   "0|libgtest-dev|yes|yes|1|$update|404  Not Found|lists not fetched: apt's own reason, no install"
-  "0|libgtest-dev|yes|lock|0|$update;sleep 5;$update;sleep 5;$update;$install|waiting for another process to release apt's lock|the lists' lock held: waits, then goes on"
+  "0|libgtest-dev|yes|lock|0|$update;sleep 5;$update;sleep 5;$update;$install|for another process to release apt's lock: E: Could not get lock|the lists' lock held: waits, then goes on"
   "0|libgtest-dev|yes||2||is not a Debian package's name|no package's name: nothing run|libgtest-dev;rm"
   "0|libgtest-dev|yes||1||missing: libgtest-dev|--check: what is missing named, nothing run|--check"
   "0||yes||0||nothing to install|--check, all installed|--check"
