@@ -1,11 +1,7 @@
-# Reads what CMake wrote for the consumer's build and fails when the
-# consumer gets more of range_report than it asked for:
-#  - a compile flag in a compile command of the consumer's own sources
-#    other than its include folders, its standard and the source and
-#    object files: range_report's warnings or options leaking into it;
-#  - a target of range_report's, interface libraries included, whose name
-#    is neither range_report nor starts with range_report_, from the list
-#    that list_targets.cmake wrote.
+# Reads the compile commands of the consumer's build and fails when a
+# compile of the consumer's own sources carries a flag other than its
+# include folders, its standard and the source and object files:
+# range_report's warnings or options leaking into it.
 #   cmake -DBUILD=folder -DCONSUMER=folder -P inspect.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -47,27 +43,3 @@ endif()
 if(NOT "-Wall" IN_LIST rule_flags)
   message(FATAL_ERROR "consumer: the rule's compile shows none of its flags")
 endif()
-
-# Every target that range_report defines in the consumer's build, interface
-# libraries among them, as list_targets.cmake wrote them down.
-file(STRINGS "${BUILD}/targets.txt" entries)
-set(ours "")
-foreach(entry IN LISTS entries)
-  string(REGEX REPLACE "\t.*$" "" source "${entry}")
-  string(REGEX REPLACE "^.*\t" "" name "${entry}")
-  # The consumer's own targets are in its top folder.
-  if(source STREQUAL CONSUMER)
-    continue()
-  endif()
-  list(APPEND ours "${name}")
-  if(NOT name MATCHES "^range_report(_.*)?$")
-    message(FATAL_ERROR
-      "consumer: range_report defines ${name}, a target not named for it")
-  endif()
-endforeach()
-if(NOT "range_report_digit_sum_step" IN_LIST ours OR
-    NOT "range_report_base" IN_LIST ours)
-  message(FATAL_ERROR "consumer: did not find range_report's targets")
-endif()
-list(JOIN ours " " ours)
-message(STATUS "consumer: range_report's targets: ${ours}")

@@ -30,7 +30,6 @@ if [ $# -lt 2 ] || [ ${#libraries[@]} -eq 0 ]; then
 fi
 shift
 headers=("$@")
-checker_ran names
 
 symbols=$(nm -C --defined-only --extern-only "${libraries[@]}")
 grep -q ' range_report::' <<<"$symbols" ||

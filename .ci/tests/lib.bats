@@ -1,0 +1,152 @@
+#!/usr/bin/env bats
+# CI's guards against its host: the rule for folders, the sandbox, and how
+# .ci/run takes its environment, TMPDIR and signals. The cases that need
+# another user's files, or a run of .ci/run, run as root, as CI does.
+
+# shellcheck disable=SC2016,SC2154 # commands for the sandbox; lib.sh's variables
+setup() {
+  # shellcheck source=../lib.sh
+  source "$BATS_TEST_DIRNAME/../lib.sh"
+  top=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
+  d=$BATS_TEST_TMPDIR
+  chmod 700 "$d"
+}
+as_root() { [ "$(id -u)" -eq 0 ] || skip "needs root, to own files as another user"; }
+
+@test "a path is resolved once, a trailing slash and all, and what is not yet made stays as given" {
+  mkdir "$d/parent"
+  [ "$(resolved "$d/parent/newcache/")" = "$d/parent/newcache" ]
+  [ "$(resolved "$d/parent//./newcache/..//")" = "$d/parent" ]
+  ln -s parent "$d/link"
+  [ "$(resolved "$d/link/")" = "$d/parent" ]
+  run safe_folder "$d/parent/newcache/"
+  [ "$status" -eq 1 ]
+  [[ $output == *"is not a folder"* ]]
+}
+
+@test "safe_folder refuses a folder others may write to, and one below it, and takes root's sticky /tmp above a folder of the caller's" {
+  mkdir -m 775 "$d/group"
+  mkdir -m 700 "$d/group/below"
+  run safe_folder "$d/group"
+  [ "$status" -eq 1 ]
+  [[ $output == *"$d/group may be written by other users"* ]]
+  run safe_folder "$d/group/below"
+  [ "$status" -eq 1 ]
+  [[ $output == *"$d/group may be written by other users"* ]]
+  mkdir -m 757 "$d/others"
+  run safe_folder "$d/others"
+  [ "$status" -eq 1 ]
+  mkdir -m 700 "$d/mine"
+  run safe_folder "$d/mine"
+  [ "$status" -eq 0 ]
+  [ "$output" = "$d/mine" ]
+}
+
+@test "safe_folder refuses another user's folder, and follows no link another user owns" {
+  as_root
+  mkdir -m 700 "$d/theirs" "$d/mine"
+  chown nobody "$d/theirs"
+  run safe_folder "$d/theirs"
+  [ "$status" -eq 1 ]
+  [[ $output == *"belongs to user nobody"* ]]
+  ln -s /etc "$d/to-etc"
+  chown -h nobody "$d/to-etc"
+  run safe_folder "$d/to-etc/"
+  [ "$status" -eq 1 ]
+  [[ $output == *"$d/to-etc is a link that user nobody owns"* ]]
+  ln -s mine "$d/my-link"
+  run safe_folder "$d/my-link"
+  [ "$status" -eq 0 ]
+  [ "$output" = "$d/mine" ]
+}
+
+@test "the sandbox sees none of the caller's environment and the host read-only, but for what it binds" {
+  sandbox_probe "$PATH" || skip "no sandbox on this host: $sandbox_why"
+  mkdir "$d/bound"
+  run env CI_PROBE=leaked OLDPWD=/caller "${sandbox[@]}" --bind "$d/bound" "$d/bound" \
+    -- bash -c 'env; touch "$1/written" && ! touch /etc/range_report-ci-probe 2>/dev/null &&
+      awk '\''$5 == "/" && $6 ~ /^ro/ { print "root read-only" }'\'' /proc/self/mountinfo' - "$d/bound"
+  [ "$status" -eq 0 ]
+  [ -e "$d/bound/written" ]
+  [[ $output != *CI_PROBE* && $output != *OLDPWD=/caller* ]]
+  [[ $output == *"HOME=/tmp/home"* && $output == *"TMPDIR=/tmp"* ]]
+  [[ $output == *"root read-only"* ]]
+}
+
+@test "the sandbox ends with its parent, by SIGKILL too" {
+  sandbox_probe "$PATH" || skip "no sandbox on this host: $sandbox_why"
+  bash -c '"$@" & wait' - "${sandbox[@]}" -- sleep 4321.5 &
+  parent=$!
+  for _ in $(seq 50); do pgrep -f 'sleep 4321.5' >/dev/null && break; sleep 0.1; done
+  pgrep -f 'sleep 4321.5' >/dev/null
+  kill -KILL "$parent"
+  sleep 1
+  run pgrep -f 'sleep 4321.5'
+  [ "$status" -eq 1 ]
+}
+
+@test "where no namespace can be made, the probe fails with bubblewrap's reason" {
+  command -v bwrap >/dev/null || skip "bwrap is not installed"
+  c++ -std=c++17 -o "$d/no_namespaces" "$BATS_TEST_DIRNAME/../no_namespaces.cpp"
+  run "$d/no_namespaces" bash -c 'source "$1" && sandbox_probe "$PATH"; echo "status $? why $sandbox_why"' - \
+    "$BATS_TEST_DIRNAME/../lib.sh"
+  [[ $output == *"status 1 why bwrap:"* ]]
+}
+
+# ci ARGUMENT...: .ci/run on this checkout, for one quick check.
+ci() { bash "$top/.ci/run" --this-release -- -R '^setup-script$' "$@"; }
+
+@test "without a sandbox, a TMPDIR the builds cannot take is refused at once, naming why" {
+  as_root
+  c++ -std=c++17 -o "$d/no_namespaces" "$BATS_TEST_DIRNAME/../no_namespaces.cpp"
+  for name in "a:b" "é" "$(printf 'x%.0s' $(seq 250))"; do
+    mkdir -m 700 "$d/$name"
+    run env TMPDIR="$d/$name" "$d/no_namespaces" bash "$top/.ci/run" --this-release
+    [ "$status" -eq 1 ]
+    [[ $output == *"ci: TMPDIR: "*"without a sandbox"* ]]
+  done
+}
+
+@test "a TMPDIR that another user could change is refused" {
+  as_root
+  mkdir -m 700 "$d/theirs"
+  chown nobody "$d/theirs"
+  run env TMPDIR="$d/theirs" bash "$top/.ci/run" --this-release
+  [ "$status" -eq 1 ]
+  [[ $output == *"ci: TMPDIR: $d/theirs belongs to user nobody"* ]]
+}
+
+@test "a leg gets none of the caller's variables, and no bash the run starts reads BASH_ENV" {
+  as_root
+  printf 'echo "$$" >>"%s/read"\n' "$d" >"$d/bash_env"
+  mkdir -m 700 "$d/logs"
+  run env CI_PROBE=leaked BASH_ENV="$d/bash_env" ENV="$d/bash_env" \
+    RANGE_REPORT_CI_LOGS="$d/logs" bash "$top/.ci/run" --this-release -- -R '^setup-script$'
+  [ "$status" -eq 0 ]
+  # Read once, by the caller's own bash that starts the run, before the
+  # run can unset it.
+  [ "$(wc -l <"$d/read")" -eq 1 ]
+  environment=$(cat "$d"/logs/*/*/environment)
+  [[ $environment != *CI_PROBE* ]]
+  [[ $environment == *"LC_ALL=C.UTF-8"* ]]
+}
+
+@test "SIGTERM, SIGINT and SIGHUP end the run and all it started, saying so, with status 128+n" {
+  as_root
+  for signal in TERM:143 INT:130 HUP:129; do
+    # With job control, so that the run is started with SIGINT not
+    # ignored, as a shell without it starts what it runs in the background.
+    set -m
+    bash "$top/.ci/run" --this-release -- -R '^build\.release$' >"$d/out" 2>&1 &
+    run_pid=$!
+    set +m
+    for _ in $(seq 300); do grep -q 'Start' "$d/out" && break; sleep 0.1; done
+    kill -s "${signal%:*}" "$run_pid"
+    status=0
+    wait "$run_pid" || status=$?
+    [ "$status" -eq "${signal#*:}" ]
+    grep -q "ci: stopped by SIG${signal%:*} before its verdict" "$d/out"
+    sleep 1
+    ! pgrep -f 'build-release' >/dev/null
+  done
+}
