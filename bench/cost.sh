@@ -381,29 +381,30 @@ if rule=$(rule_figures "$build"); then
 else
   not_measured "the rule could not be measured"
 fi
-# The same two beside the base commit, built apart from this tree, so
-# that a ratio of exactly 1 is a reading of two builds.
+# beside_base WHAT HEAD FIGURES...: WHAT at the base commit, the second
+# number that FIGURES (driver_figures or rule_figures on the base's build)
+# prints, and HEAD, this tree's figure, beside it, against the budget
+# "WHAT, beside the base commit". The base is built apart from this tree,
+# so that a ratio of exactly 1 is a reading of two builds.
+beside_base() {
+  local what=$1 head=$2 figures
+  shift 2
+  if [ -n "$head" ] && figures=$("$@"); then
+    read -ra figures <<<"$figures"
+    row "$what at $short" "${figures[1]}"
+    row "$what, beside the base commit" \
+      "$(figure "$what beside the base" "%.4f" "h / b" h="$head" b="${figures[1]}")x" \
+      "$what, beside the base commit"
+  else
+    not_measured "$what could not be measured beside the base commit $short"
+  fi
+}
 if [ -n "$base" ]; then
   short=$(git_here rev-parse --short "$base")
-  if [ -n "${per_line-}" ] &&
-    base_driver=$(driver_figures "$work/base-build" "$work/base_fixed_report"); then
-    read -r _ base_per_line _ _ <<<"$base_driver"
-    row "driver instructions per line at $short" "$base_per_line"
-    row "driver per line, beside the base commit" \
-      "$(figure "the driver beside the base" "%.4f" "r / b" r="$per_line" b="$base_per_line")x" \
-      "driver per line, beside the base commit"
-  else
-    not_measured "the driver could not be measured beside the base commit $short"
-  fi
-  if [ -n "${per_call-}" ] && base_rule=$(rule_figures "$work/base-build"); then
-    read -r _ base_per_call _ _ <<<"$base_rule"
-    row "digit_sum_step per call at $short" "$base_per_call"
-    row "digit_sum_step per call, beside the base commit" \
-      "$(figure "the rule beside the base" "%.4f" "r / b" r="$per_call" b="$base_per_call")x" \
-      "digit_sum_step per call, beside the base commit"
-  else
-    not_measured "the rule could not be measured beside the base commit $short"
-  fi
+  beside_base "driver per line" "${per_line-}" driver_figures \
+    "$work/base-build" "$work/base_fixed_report"
+  beside_base "digit_sum_step per call" "${per_call-}" rule_figures \
+    "$work/base-build"
 else
   echo "cost: not compared with a base commit: $no_base"
 fi
