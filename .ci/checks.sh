@@ -114,6 +114,20 @@ told_once() {
     !hidden' "$2"
 }
 
+# told_end LOG: the end of a check's output, where its reason is, as ctest
+# shows it: all of LOG up to 200 lines, else its last 200 lines after one
+# that says where the rest is.
+told_end() {
+  local lines
+  lines=$(wc -l <"$1")
+  if [ "$lines" -gt 200 ]; then
+    echo "ci: the first $((lines - 200)) lines of this check's output are in $1"
+    tail -n 200 "$1"
+  else
+    cat "$1"
+  fi
+}
+
 # ---- The README's commands ----------------------------------------------
 # The README's first command, where GoogleTest is installed: it builds the
 # program alone, no test among it, and prints the report, which same-report
@@ -451,11 +465,5 @@ log=${CI_LOGS:-$work}/checks/${CI_CHECK:-$check}.log
 status=0
 ("check_${check//-/_}" "$@") >"$log" 2>&1 &
 wait $! || status=$?
-lines=$(wc -l <"$log")
-if [ "$lines" -gt 200 ]; then
-  echo "ci: the first $((lines - 200)) lines of this check's output are in $log"
-  tail -n 200 "$log"
-else
-  cat "$log"
-fi
+told_end "$log"
 exit "$status"

@@ -6,6 +6,7 @@
 setup() {
   top=$(cd "$BATS_TEST_DIRNAME/../.." && pwd)
   d=$BATS_TEST_TMPDIR
+  export CI_WORK=$d/work
 }
 # commands FILE COMMAND...: a compile_commands.json in $d/FILE, one compile
 # of src/report.cpp a COMMAND.
@@ -110,7 +111,7 @@ commands() {
 }
 
 @test "a test that fails in two builds is told by the first, and named in a line by the second" {
-  export CI_WORK=$d/work
+
   source "$top/.ci/checks.sh"
   printf '%s\n' '    Start 1: Rule.Edge' \
     '1/2 Test #1: Rule.Edge ........***Failed    0.01 sec' \
@@ -143,4 +144,16 @@ commands() {
   [ ! -e "$d/out/range report/untracked" ]
   [[ $output == *"applied the uncommitted changes to: staged unstaged"* ]]
   [[ $output == *"left out, untracked: untracked"* ]]
+}
+
+@test "a failed check's account is the end of its output, whole up to 200 lines, else its last 200 and where the rest is" {
+
+  source "$top/.ci/checks.sh"
+  seq 3 >"$d/short"
+  run told_end "$d/short"
+  [ "$output" = "$(seq 3)" ]
+  seq 250 >"$d/long"
+  run told_end "$d/long"
+  [ "${lines[0]}" = "ci: the first 50 lines of this check's output are in $d/long" ]
+  [ "${lines[1]}" = 51 ] && [ "${lines[-1]}" = 250 ] && [ "${#lines[@]}" -eq 201 ]
 }

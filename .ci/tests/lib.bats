@@ -116,7 +116,7 @@ ci() { bash "$top/.ci/run" --this-release -- -R '^setup-script$' "$@"; }
   [[ $output == *"ci: TMPDIR: $d/theirs belongs to user nobody"* ]]
 }
 
-@test "a leg gets none of the caller's variables, and no bash the run starts reads BASH_ENV" {
+@test "a leg gets none of the caller's variables, no bash the run starts reads BASH_ENV, and the checkout is read-only" {
   as_root
   printf 'echo "$$" >>"%s/read"\n' "$d" >"$d/bash_env"
   mkdir -m 700 "$d/logs"
@@ -129,6 +129,7 @@ ci() { bash "$top/.ci/run" --this-release -- -R '^setup-script$' "$@"; }
   environment=$(cat "$d"/logs/*/*/environment)
   [[ $environment != *CI_PROBE* ]]
   [[ $environment == *"LC_ALL=C.UTF-8"* ]]
+  [[ $environment == *"checkout read-only"* ]]
 }
 
 @test "SIGTERM, SIGINT and SIGHUP end the run and all it started, saying so, with status 128+n" {

@@ -164,6 +164,10 @@ fixture() { mkdir -p "$work/$(dirname "$1")" && printf '%b\n' "$2" >"$work/$1"; 
   judge worked-example "says 188 gives 98, where the rule gives 99" \
     "$(rule_examples "$work/step_of" "$work/examples/bad.md" 2>&1)" \
     "$(rule_examples "$work/step_of" "$work/examples/good.md" 2>&1)"
+  fixture examples/bad_negative.md 'For negative n: `-10` gives `-12`.'
+  judge negative-example "says -10 gives -12, where the rule gives --10" \
+    "$(rule_examples "$work/step_of" "$work/examples/bad_negative.md" 2>&1)" \
+    "$(rule_examples "$work/step_of" "$work/examples/good.md" 2>&1)"
   fixture examples/bad_list.md 'Where no digit can be the pivot, as for `0` to `9`, `18`, `90`\nand `99`, it is negative.'
   judge no-pivot "lists 90 as having no pivot, where the rule gives it 82" \
     "$(rule_examples "$work/step_of" "$work/examples/bad_list.md" 2>&1)" \
