@@ -75,13 +75,16 @@ as_root() { [ "$(id -u)" -eq 0 ] || skip "needs root, to own files as another us
 
 @test "the sandbox ends with its parent, by SIGKILL too" {
   sandbox_probe "$PATH" || skip "no sandbox on this host: $sandbox_why"
-  bash -c '"$@" & wait' - "${sandbox[@]}" -- sleep 4321.5 &
+  # Its output elsewhere, so that a sleep left running holds no pipe of
+  # bats' open.
+  bash -c '"$@" & wait' - "${sandbox[@]}" -- sleep 4321.5 >/dev/null 2>&1 &
   parent=$!
   for _ in $(seq 50); do pgrep -f 'sleep 4321.5' >/dev/null && break; sleep 0.1; done
   pgrep -f 'sleep 4321.5' >/dev/null
   kill -KILL "$parent"
   sleep 1
   run pgrep -f 'sleep 4321.5'
+  pkill -f 'sleep 4321.5' || [ $? -eq 1 ]
   [ "$status" -eq 1 ]
 }
 
