@@ -96,15 +96,28 @@ as_root() { [ "$(id -u)" -eq 0 ] || skip "needs root, to own files as another us
   [[ $output == *"status 1 why bwrap:"* ]]
 }
 
-# ci ARGUMENT...: .ci/run on this checkout, for one quick check.
-ci() { bash "$top/.ci/run" --this-release -- -R '^setup-script$' "$@"; }
+# ci [COMMAND...] -- [CHECK]: COMMAND (env and its variables, say) running
+# .ci/run on this checkout, for CHECK alone (default setup-script), within
+# five minutes: a quick check and never CI's own tests, so that a guard
+# that lets the run through makes no run of every check, nor one in
+# another.
+ci() {
+  local prefix=()
+  while [ "$1" != -- ]; do
+    prefix+=("$1")
+    shift
+  done
+  shift
+  timeout 300 ${prefix[@]+"${prefix[@]}"} bash "$top/.ci/run" --this-release -- \
+    -R "^${1:-setup-script}\$"
+}
 
 @test "without a sandbox, a TMPDIR the builds cannot take is refused at once, naming why" {
   as_root
   c++ -std=c++17 -o "$d/no_namespaces" "$BATS_TEST_DIRNAME/../no_namespaces.cpp"
   for name in "a:b" "é" "$(printf 'x%.0s' $(seq 250))"; do
     mkdir -m 700 "$d/$name"
-    run env TMPDIR="$d/$name" "$d/no_namespaces" bash "$top/.ci/run" --this-release
+    run ci env TMPDIR="$d/$name" "$d/no_namespaces" --
     [ "$status" -eq 1 ]
     [[ $output == *"ci: TMPDIR: "*"without a sandbox"* ]]
   done
@@ -114,7 +127,7 @@ ci() { bash "$top/.ci/run" --this-release -- -R '^setup-script$' "$@"; }
   as_root
   mkdir -m 700 "$d/theirs"
   chown nobody "$d/theirs"
-  run env TMPDIR="$d/theirs" bash "$top/.ci/run" --this-release
+  run ci env TMPDIR="$d/theirs" --
   [ "$status" -eq 1 ]
   [[ $output == *"ci: TMPDIR: $d/theirs belongs to user nobody"* ]]
 }
@@ -123,8 +136,8 @@ ci() { bash "$top/.ci/run" --this-release -- -R '^setup-script$' "$@"; }
   as_root
   printf 'echo "$$" >>"%s/read"\n' "$d" >"$d/bash_env"
   mkdir -m 700 "$d/logs"
-  run env CI_PROBE=leaked BASH_ENV="$d/bash_env" ENV="$d/bash_env" \
-    RANGE_REPORT_CI_LOGS="$d/logs" bash "$top/.ci/run" --this-release -- -R '^setup-script$'
+  run ci env CI_PROBE=leaked BASH_ENV="$d/bash_env" ENV="$d/bash_env" \
+    RANGE_REPORT_CI_LOGS="$d/logs" --
   [ "$status" -eq 0 ]
   # Read once, by the caller's own bash that starts the run, before the
   # run can unset it.
@@ -141,7 +154,8 @@ ci() { bash "$top/.ci/run" --this-release -- -R '^setup-script$' "$@"; }
     # With job control, so that the run is started with SIGINT not
     # ignored, as a shell without it starts what it runs in the background.
     set -m
-    bash "$top/.ci/run" --this-release -- -R '^build\.release$' >"$d/out" 2>&1 &
+    # timeout passes the signal on to the run.
+    timeout 300 bash "$top/.ci/run" --this-release -- -R '^build\.release$' >"$d/out" 2>&1 &
     run_pid=$!
     set +m
     for _ in $(seq 300); do grep -q 'Start' "$d/out" && break; sleep 0.1; done
