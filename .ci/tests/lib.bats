@@ -168,3 +168,14 @@ ci() {
     ! pgrep -f 'build-release' >/dev/null
   done
 }
+
+@test "without /proc, the run refuses at once, in one line naming it" {
+  command -v bwrap >/dev/null || skip "bwrap is not installed"
+  bwrap --ro-bind / / --dev /dev --tmpfs /proc --tmpfs /tmp true 2>/dev/null ||
+    skip "no sandbox on this host to hide /proc in"
+  run bwrap --ro-bind / / --dev /dev --tmpfs /proc --tmpfs /tmp --ro-bind "$top" "$top" \
+    bash "$top/.ci/run" --this-release
+  [ "$status" -eq 1 ]
+  [ "${#lines[@]}" -eq 1 ]
+  [[ ${lines[0]} == "ci: /proc is not mounted"* ]]
+}
