@@ -115,7 +115,7 @@ not_measured() {
 built() {
   cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF -DRANGE_REPORT_BENCH=OFF \
-    >/dev/null || return
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null || return
   quietly cmake --build "$2" --parallel --target range_report rule_cost ||
     return
   "$2/range_report" >"$2/report.txt" || {
@@ -141,6 +141,12 @@ floor() {
   } >"$build/bench/fixed_report.cpp"
   quietly cmake --build "$build" --target fixed_report
   cp "$build/bench/fixed_report" "$2"
+}
+# codegen SOURCE: the flags that change the code of SOURCE's compile in
+# this run's build (-O, -f, -m, -g, -D and -U), one a line, sorted.
+codegen() {
+  jq -r --arg source "$1" '.[] | select(.file | endswith($source)) | .command' \
+    "$build/compile_commands.json" | tr ' ' '\n' | grep -E '^-[OfmgDU]' | sort
 }
 
 # under_valgrind WHAT VALGRIND_COMMAND...: runs VALGRIND_COMMAND, the
@@ -292,6 +298,12 @@ echo "cost: measuring with $compiler${base:+, against $(git_here rev-parse --sho
 build=$work/build
 built . "$build" || die "the tree here could not be built"
 floor "$build/report.txt" "$work/fixed_report"
+# The floor is compiled as the program is, or it floors nothing.
+if [ "$(codegen bench/fixed_report.cpp)" != "$(codegen src/report.cpp)" ]; then
+  not_measured "the fixed text is not compiled as the program is:" \
+    "$(codegen bench/fixed_report.cpp | paste -sd' '), where src/report.cpp has" \
+    "$(codegen src/report.cpp | paste -sd' ')"
+fi
 # same_range TREE: sets the range of the report in TREE to the one here,
 # read off this tree's report, so that both write the same lines.
 same_range() {
