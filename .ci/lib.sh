@@ -169,9 +169,9 @@ resolved() {
 # and succeeds when nobody but the caller and root can change what lies in
 # it; otherwise prints why not, and fails. Every folder on the resolved
 # path belongs to the caller or to root, and nobody else may write to it,
-# but for a sticky folder of root's, as /tmp is: there no one else can
-# rename or replace a name the caller or root made, and the caller makes
-# only fresh mktemp names in it.
+# but for a sticky folder, as /tmp is: there no one else can rename or
+# replace a name the caller or root made, and the caller makes only fresh
+# mktemp names in it.
 safe_folder() {
   local path dir me owner mode
   path=$(resolved "$1") || {
@@ -191,7 +191,9 @@ safe_folder() {
         "nor root"
       return 1
     fi
-    if ((8#$mode & 8#022)) && { ! ((8#$mode & 8#1000)) || [ "$owner" != 0 ]; }; then
+    # The owner, the caller or root, is known here; a folder others may
+    # write to is safe only if sticky.
+    if ((8#$mode & 8#022)) && ! ((8#$mode & 8#1000)); then
       echo "$dir may be written by other users"
       return 1
     fi

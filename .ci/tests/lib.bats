@@ -24,7 +24,7 @@ as_root() { [ "$(id -u)" -eq 0 ] || skip "needs root, to own files as another us
   [[ $output == *"is not a folder"* ]]
 }
 
-@test "safe_folder refuses a folder others may write to, and one below it, and takes root's sticky /tmp above a folder of the caller's" {
+@test "safe_folder refuses a folder others may write to, and one below it, and takes a sticky one" {
   mkdir -m 775 "$d/group"
   mkdir -m 700 "$d/group/below"
   run safe_folder "$d/group"
@@ -40,6 +40,9 @@ as_root() { [ "$(id -u)" -eq 0 ] || skip "needs root, to own files as another us
   run safe_folder "$d/mine"
   [ "$status" -eq 0 ]
   [ "$output" = "$d/mine" ]
+  mkdir -m 1777 "$d/sticky"
+  run safe_folder "$d/sticky"
+  [ "$status" -eq 0 ]
 }
 
 @test "safe_folder refuses another user's folder, and follows no link another user owns" {
