@@ -155,7 +155,9 @@ ci() {
   environment=$(cat "$d"/logs/*/*/environment)
   [[ $environment != *CI_PROBE* ]]
   [[ $environment == *"LC_ALL=C.UTF-8"* ]]
-  [[ $environment == *"checkout read-only"* ]]
+  # Where the host allows no sandbox, the run says so, and its copy is
+  # its own to write.
+  [[ $environment == *"checkout read-only"* || $output == *"ci: no sandbox here"* ]]
 }
 
 @test "SIGTERM, SIGINT and SIGHUP end the run and all it started, saying so, with status 128+n" {
