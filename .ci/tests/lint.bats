@@ -238,3 +238,12 @@ fixture() { mkdir -p "$work/$(dirname "$1")" && printf '%b\n' "$2" >"$work/$1"; 
     judge console "$says" "$bad" "$good"
   done
 }
+
+@test "in a doc, a figure is excused by its own paragraph's saying how it was measured, and by no other's" {
+  for row in "${rules[@]}"; do
+    [[ $row == figure$'\037'* ]] && figure=$row
+  done
+  fixture docs/figures.md 'Measured with `time` on a 15-core machine:\nit took 51 s.\n\nAnother took 40 s.'
+  judge figure-paragraph "figures.md:4:" "$(apply_rule "$figure" "$work/docs/figures.md" 2>&1 | grep -v ':2:')" \
+    "$(apply_rule "$figure" "$work/docs/figures.md" 2>&1 | grep ':2:' || [ $? -eq 1 ])"
+}
