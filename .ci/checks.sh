@@ -289,6 +289,27 @@ make_multi() {
   done
   cmake "$build" -DRANGE_REPORT_EXHAUSTIVE=OFF >/dev/null
 }
+# every_test_registered BUILD [CONFIG]: each GoogleTest program of BUILD
+# (tests/*_test, of CONFIG in a multi-config build) has each test it
+# defines registered with ctest, so that no test and no program is left
+# out of the runs.
+every_test_registered() {
+  local build=$1 folder=$1/tests program defined registered programs=0
+  [ -z "${2-}" ] || folder=$folder/$2
+  ctest --test-dir "$build" ${2:+-C "$2"} --show-only=json-v1 |
+    jq -r '.tests[].command[0] // empty' >"$work/registered.$$"
+  for program in "$folder"/*_test; do
+    [ -x "$program" ] || continue
+    programs=$((programs + 1))
+    defined=$("$program" --gtest_list_tests | grep -c '^  ' || [ $? -eq 1 ])
+    registered=$(grep -cxF "$(realpath "$program")" "$work/registered.$$" || [ $? -eq 1 ])
+    [ "$defined" = "$registered" ] ||
+      fail "${program#"$build"/} defines $defined tests, of which ctest registers $registered"
+  done
+  rm -f "$work/registered.$$"
+  [ "$programs" -gt 0 ] || fail "$folder holds no GoogleTest program"
+  echo "ci: every test of the $programs GoogleTest programs of $folder is registered"
+}
 # build NAME MADE LEVEL ASSERTIONS SANITIZED WERROR USER TESTS: one row of
 # .ci/builds.txt, made and checked.
 build() {
@@ -315,6 +336,9 @@ build() {
   # never sanitized.
   bash .ci/compiles "${unguarded[@]}" --except=tests/stdout_guard.cpp \
     "build-$name"
+  if [ "$8" = all ]; then
+    every_test_registered "build-$name" ${configs[@]+"${configs[0]#--config=}"}
+  fi
 }
 check_build() {
   local row log status=0
