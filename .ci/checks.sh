@@ -297,12 +297,12 @@ every_test_registered() {
   local build=$1 folder=$1/tests program defined registered programs=0
   [ -z "${2-}" ] || folder=$folder/$2
   ctest --test-dir "$build" ${2:+-C "$2"} --show-only=json-v1 |
-    jq -r '.tests[].command[0] // empty' >"$work/registered.$$"
+    jq -r '.tests[].command[0] // empty | sub(".*/"; "")' >"$work/registered.$$"
   for program in "$folder"/*_test; do
     [ -x "$program" ] || continue
     programs=$((programs + 1))
     defined=$("$program" --gtest_list_tests | grep -c '^  ' || [ $? -eq 1 ])
-    registered=$(grep -cxF "$(realpath "$program")" "$work/registered.$$" || [ $? -eq 1 ])
+    registered=$(grep -cxF "${program##*/}" "$work/registered.$$" || [ $? -eq 1 ])
     [ "$defined" = "$registered" ] ||
       fail "${program#"$build"/} defines $defined tests, of which ctest registers $registered"
   done

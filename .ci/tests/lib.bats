@@ -92,7 +92,8 @@ root_mapped() {
   for _ in $(seq 50); do pgrep -f 'sleep 4321.5' >/dev/null && break; sleep 0.1; done
   pgrep -f 'sleep 4321.5' >/dev/null
   kill -KILL "$parent"
-  sleep 1
+  # Gone within ten seconds, however loaded the machine.
+  for _ in $(seq 100); do pgrep -f 'sleep 4321.5' >/dev/null || break; sleep 0.1; done
   run pgrep -f 'sleep 4321.5'
   pkill -f 'sleep 4321.5' || [ $? -eq 1 ]
   [ "$status" -eq 1 ]
