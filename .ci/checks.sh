@@ -396,15 +396,23 @@ check_lint() { bash .ci/lint --checks="$1"; }
 
 # ---- The rule's proofs and its cost ---------------------------------------
 check_fuzzing() { without_warnings bash tests/fuzz/run.sh 2000000; }
-# Each ctest command that DEVELOPING.md gives for the check of every
-# 32-bit integer, as it stands, which must run verify_rule; and every path
-# the docs name in the release build, which it must make.
+# DEVELOPING.md's rebuild of the release build and each ctest command it
+# gives for the check of every 32-bit integer, as they stand, the latter
+# running verify_rule; and every path the docs name in the release build,
+# which it must make.
 check_exhaustive() {
   local command commands path output
   while read -r path; do
     [ -e "$path" ] || fail "the docs name $path, which the release build does not make"
   done < <(grep -ohE 'build-release/[A-Za-z0-9_./-]*[A-Za-z0-9_]' README.md \
     PACKAGING.md DEVELOPING.md man/range_report.1 | sort -u)
+  # The rebuild and everyday tests that DEVELOPING.md gives for after a
+  # change, as it gives them, on the release build.
+  command=$(tr '\n' ' ' <DEVELOPING.md | tr -s ' ' |
+    grep -oE '`cmake --build --preset release[^`]*`' | tr -d '`' | sed -n 1p)
+  [ -n "$command" ] || fail "DEVELOPING.md gives no command to rebuild and test the release build"
+  echo "ci: DEVELOPING.md's \`$command\`"
+  bash -euo pipefail -c "$command"
   mapfile -t commands < <(grep -oE '`ctest [^`]*exhaustive[^`]*`' DEVELOPING.md |
     tr -d '`' | sort -u)
   [ ${#commands[@]} -gt 0 ] ||
