@@ -84,48 +84,82 @@ selects_as_said() {
   fail "$1 gives \`$2\`, which selects ${shown:-no test}, not $expected"
 }
 
-# ---- Tests that fail in several builds ---------------------------------
-# told_once BUILD LOG: prints LOG, ctest's output in BUILD, with the
-# account of each failed test that an earlier build has already given
-# replaced by one line naming it; the first build to fail a test claims
-# it, in CI_WORK/failed.
-told_once() {
-  local name mine=() others=()
-  mkdir -p "$work/failed"
-  while read -r name; do
-    if mkdir "$work/failed/$name" 2>/dev/null; then
-      echo "$1" >"$work/failed/$name/by"
-      mine+=("$name")
-    else
-      others+=("$name")
+# ---- What a failed check tells ------------------------------------------
+# told CHECK LOG: what ctest shows of the check CHECK, whose whole output
+# is LOG: its reasons, each once across the run, and at most its last 200
+# lines, after a line that says where the rest is.
+#  - Left out: the lines that say a step went well (a passed test, a
+#    build's progress, CMake's "-- " status, ctest's "Start").
+#  - A failed GoogleTest test's account, or a warning (with the indented
+#    lines of its message or source that follow it), is told by the first
+#    check to tell it, which claims it in CI_WORK/told; another check names
+#    it in one line. A warning that a check's output gives twice, as
+#    without_warnings quotes it again at the end, is told at its last.
+told() {
+  local key kind line claims=$work/told others
+  mkdir -p "$claims"
+  others=$(mktemp)
+  while IFS=$'\t' read -r kind line; do
+    key=$(printf '%s' "$line" | md5sum)
+    key=${key%% *}
+    if mkdir "$claims/$key" 2>/dev/null; then
+      echo "$1" >"$claims/$key/by"
+    elif [ "$(cat "$claims/$key/by" 2>/dev/null)" != "$1" ]; then
+      printf '%s\t%s\t%s\n' "$kind" "$(cat "$claims/$key/by" 2>/dev/null)" "$line" >>"$others"
     fi
-  done < <(sed -n -E 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) \.*\*+.*/\1/p' "$2" | sort -u)
-  awk -v others=" ${others[*]-} " '
-    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / || /^ +Start +[0-9]+: / || /^[0-9]+% tests passed/ {
-      hidden = 0
-    }
+  done < <(awk '
     match($0, /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: [^ ]+ \.*\*+/) {
       name = $0; sub(/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /, "", name); sub(/ .*/, "", name)
-      if (index(others, " " name " ")) {
-        print; print "    (" name ": its account is under the build that failed it first)"
-        hidden = 1; next
+      print "test\t" name; next
+    }
+    tolower($0) ~ /(^|[^[:alnum:]_])warning([^[:alnum:]_]|$)/ && !/^[[:space:]]/ &&
+      !/^a tool warned during: / { print "warning\t" $0 }' "$2" | sort -u)
+  awk -v others="$others" '
+    BEGIN {
+      while ((getline line < others) > 0) { split(line, f, "\t"); by[f[1], f[3]] = f[2] }
+    }
+    FNR == 1 { reading++ }
+    # The first reading of LOG: where each warning comes last.
+    reading == 1 { if (warning($0)) last[$0] = FNR; next }
+    function warning(l) {
+      return tolower(l) ~ /(^|[^[:alnum:]_])warning([^[:alnum:]_]|$)/ && l !~ /^[[:space:]]/ &&
+        l !~ /^a tool warned during: /
+    }
+    hiding && /^([[:space:]]|$)/ { next }
+    { hiding = 0 }
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / || /^ +Start +[0-9]+: / || /^[0-9]+% tests passed/ {
+      skipping = 0
+    }
+    skipping { next }
+    /^ +Start +[0-9]+: / || /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: .* Passed / { next }
+    /^\[ *[0-9]+(\/[0-9]+|%)\] / || /^-- / { next }
+    match($0, /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: [^ ]+ \.*\*+/) {
+      name = $0; sub(/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /, "", name); sub(/ .*/, "", name)
+      print
+      if (("test", name) in by) {
+        print "    (" name ": its account is under " by["test", name] ", which failed it first)"
+        skipping = 1
+      }
+      next
+    }
+    warning($0) {
+      if (FNR != last[$0]) { hiding = 1; next }
+      if (("warning", $0) in by) {
+        print "(a warning told under " by["warning", $0] ": " substr($0, 1, 100) ")"
+        hiding = 1; next
       }
     }
-    !hidden' "$2"
-}
-
-# told_end LOG: the end of a check's output, where its reason is, as ctest
-# shows it: all of LOG up to 200 lines, else its last 200 lines after one
-# that says where the rest is.
-told_end() {
+    { print }' "$2" "$2" >"$2.told"
+  rm -f "$others"
   local lines
-  lines=$(wc -l <"$1")
+  lines=$(wc -l <"$2.told")
   if [ "$lines" -gt 200 ]; then
-    echo "ci: the first $((lines - 200)) lines of this check's output are in $1"
-    tail -n 200 "$1"
+    echo "ci: the first $((lines - 200)) lines of what this check tells are left out; all it printed is in $2"
+    tail -n 200 "$2.told"
   else
-    cat "$1"
+    cat "$2.told"
   fi
+  rm -f "$2.told"
 }
 
 # ---- The README's commands ----------------------------------------------
@@ -137,7 +171,18 @@ check_first_command() {
     fail "the README's first command is not the one CI runs: $first_command"
   [ "$(sh_block 2)" = "$test_command" ] ||
     fail "the README's test command is not the one CI runs: $test_command"
-  without_warnings bash -c "$first_command" | tee "$work/first.txt"
+  # The report to a file, for same-report. Where a tool warned, the check
+  # tells the warnings, as without_warnings quotes them; where the command
+  # failed, the end of what it printed.
+  without_warnings bash -c "$first_command" >"$work/first.txt" \
+    2>"$work/first.warned" || {
+    if [ -s "$work/first.warned" ]; then
+      cat "$work/first.warned"
+    else
+      tail -n 40 "$work/first.txt"
+    fi
+    fail "the README's first command failed"
+  }
   bash .ci/built build "${plain_build[@]}"
 }
 # A build where GoogleTest cannot be found says so and builds the program.
@@ -359,7 +404,7 @@ check_build() {
     cat "$log.did_not_run" >>"$log"
     status=1
   fi
-  told_once "$1" "$log"
+  cat "$log"
   return "$status"
 }
 
@@ -378,19 +423,22 @@ check_same_report() {
     "install and the tested build print the same report"
 }
 # The docs against what the tests expect, which no slip of the program
-# changes, and against a plain build's install and cache: the first
-# command's build, which the tests' failures leave be.
+# changes, and against a plain build's install and cache: a build of this
+# check's own, configured as the README's first command configures, so
+# that a doc's slip is named whatever else fails.
 check_report_docs() {
-  local block
-  quietly cmake --build build --target expected_of
+  local block docs=$work/docs
+  mkdir -p "$docs"
+  quietly cmake -S . -B "$docs/build"
+  quietly cmake --build "$docs/build" --target range_report expected_of
   # The README's install, as it stands, into a folder of the run's own.
   block=$(doc_block README.md Install)
   [ "$block" = "cmake --install build" ] ||
     fail "the README's install is not the one CI runs, cmake --install build: $block"
-  DESTDIR=$work/docs-stage quietly bash -euo pipefail -c "$block"
-  build/tests/expected_of >"$work/expected_report.txt"
+  (cd "$docs" && DESTDIR=$docs/stage quietly bash -euo pipefail -c "$block")
+  "$docs/build/tests/expected_of" >"$work/expected_report.txt"
   bash .ci/lint --report="$work/expected_report.txt" \
-    --rule=build/tests/expected_of --build=build
+    --rule="$docs/build/tests/expected_of" --build="$docs/build"
 }
 check_lint() { bash .ci/lint --checks="$1"; }
 
@@ -497,5 +545,5 @@ log=${CI_LOGS:-$work}/checks/${CI_CHECK:-$check}.log
 status=0
 ("check_${check//-/_}" "$@") >"$log" 2>&1 &
 wait $! || status=$?
-told_end "$log"
+told "${CI_CHECK:-$check}" "$log"
 exit "$status"

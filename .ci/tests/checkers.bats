@@ -110,23 +110,6 @@ commands() {
   [ "$status" -eq 0 ]
 }
 
-@test "a test that fails in two builds is told by the first, and named in a line by the second" {
-
-  source "$top/.ci/checks.sh"
-  printf '%s\n' '    Start 1: Rule.Edge' \
-    '1/2 Test #1: Rule.Edge ........***Failed    0.01 sec' \
-    'edge_cases.h:30: input 73 gave "65", expected "66"' \
-    '    Start 2: Rule.Other' \
-    '2/2 Test #2: Rule.Other .......   Passed    0.01 sec' \
-    '50% tests passed, 1 tests failed out of 2' >"$d/log"
-  run told_once release "$d/log"
-  [[ $output == *'input 73 gave "65"'* ]]
-  run told_once debug "$d/log"
-  [[ $output != *'input 73 gave "65"'* ]]
-  [[ $output == *"Rule.Edge: its account is under the build that failed it first"* ]]
-  [[ $output == *"50% tests passed"* ]]
-}
-
 @test "stage: the copy holds the staged and unstaged changes, not the untracked file, and matches the working tree" {
   repo="$d/a 'quoted' -folder"
   git init -q "$repo"
@@ -146,14 +129,38 @@ commands() {
   [[ $output == *"left out, untracked: untracked"* ]]
 }
 
-@test "a failed check's account is the end of its output, whole up to 200 lines, else its last 200 and where the rest is" {
+@test "what a check tells: a failed test's account and a warning once across checks, named in a line by the others, without the lines that say a step went well" {
+  source "$top/.ci/checks.sh"
+  printf '%s\n' '-- Configuring done' '[3/35] Building CXX object src/report.cpp.o' \
+    'src/report.cpp:16:5: warning: unused function [-Wunused-function]' \
+    '   16 | int planted() { return 1; }' \
+    '    Start 1: Rule.Edge' \
+    '1/2 Test #1: Rule.Edge ........***Failed    0.01 sec' \
+    'edge_cases.h:30: input 73 gave "65", expected "66"' \
+    '    Start 2: Rule.Other' \
+    '2/2 Test #2: Rule.Other .......   Passed    0.01 sec' \
+    '50% tests passed, 1 tests failed out of 2' \
+    'src/report.cpp:16:5: warning: unused function [-Wunused-function]' \
+    'a tool warned during: cmake --workflow --preset release' >"$d/log"
+  run told build.release "$d/log"
+  [[ $output == *'input 73 gave "65"'* ]]
+  [ "$(grep -c 'warning: unused function' <<<"$output")" -eq 1 ]
+  [[ ${lines[-2]} == *'warning: unused function'* && ${lines[-1]} == 'a tool warned during: '* ]]
+  [[ $output != *'Configuring done'* && $output != *'[3/35]'* && $output != *'Rule.Other'* && $output != *'Start 1'* ]]
+  run told build.debug "$d/log"
+  [[ $output != *'input 73 gave "65"'* && $output != *'int planted()'* ]]
+  [[ $output == *"Rule.Edge: its account is under build.release, which failed it first"* ]]
+  [[ $output == *"(a warning told under build.release: src/report.cpp:16:5: warning: unused function"* ]]
+  [[ $output == *"50% tests passed"* ]]
+}
 
+@test "what a check tells is whole up to 200 lines, else its last 200 and where the rest is" {
   source "$top/.ci/checks.sh"
   seq 3 >"$d/short"
-  run told_end "$d/short"
+  run told short "$d/short"
   [ "$output" = "$(seq 3)" ]
   seq 250 >"$d/long"
-  run told_end "$d/long"
-  [ "${lines[0]}" = "ci: the first 50 lines of this check's output are in $d/long" ]
+  run told long "$d/long"
+  [ "${lines[0]}" = "ci: the first 50 lines of what this check tells are left out; all it printed is in $d/long" ]
   [ "${lines[1]}" = 51 ] && [ "${lines[-1]}" = 250 ] && [ "${#lines[@]}" -eq 201 ]
 }
