@@ -371,21 +371,21 @@ rule_figures() {
     figure "the rule against copying" "%.4f" "rule / copy" rule="$rule" copy="$copy")"
 }
 
-# at_most_one RATIO: whether RATIO is 1 or less.
-at_most_one() { awk -v r="$1" 'BEGIN { exit !(r <= 1) }'; }
+# above_floor RATIO WHAT: WHAT, a figure against its floor, is RATIO, which
+# must be more than 1: the driver writes the fixed text's lines and does
+# more, and the rule copies the text and does more. 1 or less is a figure
+# set against itself, or a floor that is not its floor.
+above_floor() {
+  awk -v r="$1" 'BEGIN { exit !(r > 1) }' || not_measured "$2 reads ${1}x," \
+    "which it cannot: a figure set against itself, or a floor that is not its floor"
+}
 if driver=$(driver_figures "$build" "$work/fixed_report"); then
   read -r lines per_line floor_per_line ratio <<<"$driver"
   row "driver instructions per line ($lines lines)" "$per_line"
   row "fixed-text instructions per line" "$floor_per_line"
   row "driver per line, against the fixed text" "${ratio}x" \
     "driver per line, against the fixed text"
-  # The driver writes the same lines and does more, so anything but more
-  # than the fixed text is a figure set against itself, or a floor that is
-  # not the fixed text.
-  if at_most_one "$ratio"; then
-    not_measured "the driver reads ${ratio}x against the fixed text, which it" \
-      "cannot: a figure set against itself, or a floor that is not the fixed text"
-  fi
+  above_floor "$ratio" "the driver against the fixed text"
 else
   not_measured "the driver could not be measured"
 fi
@@ -395,10 +395,7 @@ if rule=$(rule_figures "$build"); then
   row "copy_text instructions per call" "$copy_per_call"
   row "digit_sum_step per call, against copying the text" "${against_copy}x" \
     "digit_sum_step per call, against copying the text"
-  if at_most_one "$against_copy"; then
-    not_measured "the rule reads ${against_copy}x against copying, which it" \
-      "cannot, since it copies the text and does more: a figure set against itself"
-  fi
+  above_floor "$against_copy" "the rule against copying the text"
 else
   not_measured "the rule could not be measured"
 fi
