@@ -1,7 +1,6 @@
 # What the project's scripts share, sourced by each: how a script takes
-# its options, apt's update, the command runners, the rule for folders
-# that nobody else can change, and the sandbox. Its functions are tested
-# by .ci/tests/lib.bats.
+# its options, apt's update, and the rule for folders that nobody else
+# can change. Its functions are tested by .ci/tests/lib.bats.
 #   source .ci/lib.sh
 
 # ---- Options ---------------------------------------------------------
@@ -77,50 +76,6 @@ apt_update() {
     [ -z "$errors" ] || printf '%s\n' "$errors" >&2
     return "$status"
   done
-}
-
-# ---- Command runners -------------------------------------------------
-# without_warnings COMMAND...: runs COMMAND, its output shown, and fails
-# if it fails or if any tool it ran warned: a line with the word
-# "warning", in any case, as a compiler, the linker, CMake, a sanitizer or
-# libFuzzer prints one. Each warning is quoted again at the end, with the
-# lines of a CMake warning's message, up to the blank line that ends it,
-# so that the end of the output gives the reason.
-without_warnings() {
-  local log status warnings
-  log=$(mktemp)
-  # The command's status through a file, so that it holds with or without
-  # the caller's pipefail.
-  {
-    status=0
-    "$@" 2>&1 || status=$?
-    echo "$status" >"$log.status"
-  } | tee "$log"
-  status=$(cat "$log.status")
-  rm -f "$log.status"
-  warnings=$(awk '
-    cmake && /^[[:space:]]*$/ { cmake = 0 }
-    cmake { print; next }
-    tolower($0) ~ /(^|[^[:alnum:]_])warning([^[:alnum:]_]|$)/ {
-      print
-      if ($0 ~ /CMake Warning/) cmake = 1
-    }' "$log")
-  rm -f "$log"
-  [ "$status" -eq 0 ] || return "$status"
-  if [ -n "$warnings" ]; then
-    printf '%s\n' "$warnings" "a tool warned during: $*" >&2
-    return 1
-  fi
-}
-# quietly COMMAND...: runs COMMAND with its output kept aside, shown, its
-# last 40 lines, only if it fails; fails with its status.
-quietly() {
-  local log status=0
-  log=$(mktemp)
-  "$@" >"$log" 2>&1 || status=$?
-  [ "$status" -eq 0 ] || tail -n 40 "$log" >&2
-  rm -f "$log"
-  return "$status"
 }
 
 # ---- Folders that nobody else can change -----------------------------
@@ -202,78 +157,4 @@ safe_folder() {
     dir=${dir:-/}
   done
   echo "$path"
-}
-
-# ---- The sandbox and contained runs -------------------------------------
-# ci_environment: what every leg's environment holds beside its PATH;
-# system_path: the PATH of root's runs, as sudo's secure_path.
-ci_environment=(HOME=/tmp/home LC_ALL=C.UTF-8 TMPDIR=/tmp GIT_CONFIG_NOSYSTEM=1)
-# shellcheck disable=SC2034 # the sourcing scripts'
-system_path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
-# sandbox_of PATH [ROOT]: sets sandbox to bubblewrap's command for a
-# sandbox in which ROOT (default: the host's /) is read-only, with a private /tmp, /dev and /proc, a PID
-# namespace that ends when its parent does, SIGKILL included, and only
-# PATH and ci_environment in its environment; options that bind what it
-# may write, and a command, follow.
-sandbox=() sandbox_why=""
-sandbox_of() {
-  local variable
-  sandbox=(bwrap --die-with-parent --unshare-pid --clearenv --setenv PATH "$1")
-  for variable in "${ci_environment[@]}"; do
-    sandbox+=(--setenv "${variable%%=*}" "${variable#*=}")
-  done
-  sandbox+=(--ro-bind "${2:-/}" / --dev /dev --proc /proc --perms 1777
-    --tmpfs /tmp)
-}
-# sandbox_probe PATH: sandbox_of PATH, and succeeds where the host lets
-# bubblewrap make such a sandbox; otherwise empties sandbox, sets
-# sandbox_why to bubblewrap's reason and fails.
-sandbox_probe() {
-  sandbox_of "$1"
-  if ! command -v bwrap >/dev/null; then
-    sandbox=()
-    sandbox_why="bwrap is not installed; .ci/setup installs it"
-    return 1
-  fi
-  if ! sandbox_why=$("${sandbox[@]}" true 2>&1); then
-    sandbox=()
-    sandbox_why=${sandbox_why:-bwrap failed}
-    return 1
-  fi
-}
-# contained COMMAND...: runs COMMAND in a session and process group of its
-# own, in the background, so that a trapped signal stops the wait at once;
-# whatever is left of the group is ended when it ends. Fails with its
-# status. contained_end ends the group now.
-contained_pid=""
-contained() {
-  local status=0
-  setsid "$@" &
-  contained_pid=$!
-  wait "$contained_pid" || status=$?
-  kill -KILL -- "-$contained_pid" 2>/dev/null || [ $? -eq 1 ]
-  contained_pid=""
-  return "$status"
-}
-contained_end() {
-  [ -n "$contained_pid" ] || return 0
-  local pid=$contained_pid waited=0
-  contained_pid=""
-  kill -TERM -- "-$pid" 2>/dev/null || [ $? -eq 1 ]
-  while kill -0 -- "-$pid" 2>/dev/null && [ "$waited" -lt 20 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-  kill -KILL -- "-$pid" 2>/dev/null || [ $? -eq 1 ]
-  wait "$pid" 2>/dev/null || return 0
-}
-# contained_signals HANDLER: on SIGTERM, SIGINT or SIGHUP, ends the
-# command running, then calls HANDLER NAME NUMBER.
-contained_signals() {
-  # shellcheck disable=SC2064 # the handler's name, now
-  trap "contained_end; $1 TERM 15" TERM
-  # shellcheck disable=SC2064
-  trap "contained_end; $1 INT 2" INT
-  # shellcheck disable=SC2064
-  trap "contained_end; $1 HUP 1" HUP
 }

@@ -1,14 +1,14 @@
 #!/usr/bin/env bats
-# The lint's rules and checks, each on a small input with one fault
+# The checks of the docs (.ci/docs), each on a small input with one fault
 # planted, which it must reject for that fault's reason, and on the same
 # input without it, which it must accept.
 
-# shellcheck disable=SC2016,SC2034,SC2154 # fixtures hold backticks; the lint's variables
+# shellcheck disable=SC2016,SC2034,SC2154 # fixtures hold backticks; the checks' variables
 setup() {
-  export LINT_FUNCTIONS_ONLY=$BATS_TEST_TMPDIR
+  export DOCS_FUNCTIONS_ONLY=$BATS_TEST_TMPDIR
   set --
-  # shellcheck source=../lint
-  source "$BATS_TEST_DIRNAME/../lint"
+  # shellcheck source=../docs
+  source "$BATS_TEST_DIRNAME/../docs"
   set +u
 }
 # judge NAME SAYS FAULTY SOUND: FAULTY, what the check gave on the input
@@ -26,31 +26,11 @@ judge() {
 }
 fixture() { mkdir -p "$work/$(dirname "$1")" && printf '%b\n' "$2" >"$work/$1"; }
 
-@test "each rule of the table rejects its bad input, one fault a line, and accepts its good one" {
-  for row in "${rules[@]}"; do
-    IFS=$'\037' read -r name kind where _ _ why bad good _ <<<"$row"
-    extension="sh"
-    [[ $where != *docs ]] || extension=md
-    fixture "rules/bad-$name.$extension" "$bad"
-    fixture "rules/good-$name.$extension" "$good"
-    faults=$(apply_rule "$row" "$work/rules/bad-$name.$extension" 2>&1)
-    judge "$name" "($name)" "$faults" \
-      "$(apply_rule "$row" "$work/rules/good-$name.$extension" 2>&1)"
-    if [ "$kind" = forbid ]; then
-      [ "$(grep -c . <<<"$faults")" -eq \
-        "$(grep -cvE '[|][|][[:space:]]*$' "$work/rules/bad-$name.$extension")" ] || {
-        echo "$name: of the planted faults, one a line, it found only: $faults"
-        return 1
-      }
-    fi
-  done
-}
-
 @test "a preset, an option and a path the docs name must exist" {
-  fixture docs/bad.md 'Run `cmake --workflow --preset releases` with `-DRANGE_REPORT_EXHAUSTIV=ON` and `bash tests/registerd.sh`.'
+  fixture docs/bad.md 'Run `cmake --workflow --preset releases` with `-DRANGE_REPORT_EXHAUSTIV=ON` and `bash tests/registry.sh`.'
   fixture docs/good.md 'Run `cmake --workflow --preset release` with `-DRANGE_REPORT_EXHAUSTIVE=ON` and `bash tests/setup.sh`.'
   for says in "workflow preset releases" "option -DRANGE_REPORT_EXHAUSTIV" \
-    "path tests/registerd.sh"; do
+    "path tests/registry.sh"; do
     judge "names: $says" "$says" "$(names_exist "$work/docs/bad.md" 2>&1)" \
       "$(names_exist "$work/docs/good.md" 2>&1)"
   done
@@ -70,33 +50,6 @@ fixture() { mkdir -p "$work/$(dirname "$1")" && printf '%b\n' "$2" >"$work/$1"; 
     "$(cache_defaults "$work/cache" "$work/docs/as_cached.md" 2>&1)"
 }
 
-@test "DEVELOPING.md names every file of .ci/ and every check, and no check CI does not run" {
-  git ls-files .ci | sed 's/.*/`&`/' >"$work/all_named.md"
-  sed 1d "$work/all_named.md" >"$work/one_left_out.md"
-  ci_files=$(git ls-files .ci)
-  judge ci-files "does not name ${ci_files%%$'\n'*}" \
-    "$(ci_files_named "$work/one_left_out.md" 2>&1)" \
-    "$(ci_files_named "$work/all_named.md" 2>&1)"
-  fixture docs/checks.md '| check | what it does |\n|---|---|\n| `lint` | the lint |\n| builds | as `gone` does, with `-Werror` and `tests/x.sh` |\n\nAnd each build of `builds.txt`.'
-  fixture docs/good_checks.md '| check | what it does |\n|---|---|\n| `lint` | the lint |\n\nAnd each build of `builds.txt`.'
-  printf 'release readme -O3\n' >"$work/docs/builds.txt"
-  judge checks "does not explain the check debug" \
-    "$(cd "$work/docs" && steps_explained checks.md builds.txt lint debug gone 2>&1)" \
-    "$(cd "$work/docs" && steps_explained good_checks.md builds.txt lint build.release 2>&1)"
-  judge checks-gone "explains the check gone, which CI does not run" \
-    "$(cd "$work/docs" && steps_explained checks.md builds.txt lint build.release 2>&1)" \
-    "$(cd "$work/docs" && steps_explained good_checks.md builds.txt lint build.release 2>&1)"
-}
-
-@test "the docs give each budget as cost.sh prints it, and no other" {
-  printf 'process ratio\tat most 1.04x\n' >"$work/budgets"
-  fixture docs/bad_budget.md '| figure | budget |\n|---|---|\n| process ratio | at most 1.4x |'
-  fixture docs/good_budget.md '| figure | budget |\n|---|---|\n| process ratio | at most 1.04x |'
-  judge budget 'gives the budget "process ratio: at most 1.4x"' \
-    "$(budgets_given "$work/docs/bad_budget.md" "$work/budgets" 2>&1)" \
-    "$(budgets_given "$work/docs/good_budget.md" "$work/budgets" 2>&1)"
-}
-
 @test "a signal's status in the shell is the one a run gives, and some doc gives one" {
   fixture docs/bad_signal.md 'ended by **SIGXFSZ** (status 152 in the shell)'
   fixture docs/good_signal.md 'ended by **SIGXFSZ** (status 153 in the shell)'
@@ -107,17 +60,6 @@ fixture() { mkdir -p "$work/$(dirname "$1")" && printf '%b\n' "$2" >"$work/$1"; 
   judge signal-status "SIGXFSZ ends a program with status 152" \
     "$(signal_statuses "$work/docs/bad_signal.md" 2>&1)" \
     "$(signal_statuses "$work/docs/good_signal.md" 2>&1)"
-}
-
-@test "shellcheck and clang-format each reject their fault, in their own words" {
-  fixture shell/bad.sh '#!/usr/bin/env bash\nf() { local x=$(false); }'
-  fixture shell/good.sh '#!/usr/bin/env bash\nf() {\n  local x\n  x=$(false)\n  echo "$x"\n}'
-  judge shellcheck "SC2155" "$(shell_clean "$work/shell/bad.sh" 2>&1)" \
-    "$(shell_clean "$work/shell/good.sh" 2>&1)"
-  fixture format/bad.cpp 'int main() {\n  return 0;\n}'
-  fixture format/good.cpp 'int main() { return 0; }'
-  judge format "bad.cpp: not formatted" "$(formatted "$work/format/bad.cpp" 2>&1)" \
-    "$(formatted "$work/format/good.cpp" 2>&1)"
 }
 
 @test "the docs' quotes of the report, its counts and its template are the report's" {
@@ -227,23 +169,11 @@ fixture() { mkdir -p "$work/$(dirname "$1")" && printf '%b\n' "$2" >"$work/$1"; 
     "$(write_error_status "$work/program" "$work/docs/good_status.1" 2>&1)"
 }
 
-@test "the sample console names the checks CI runs, numbered and counted as ctest does" {
-  printf '%s\n' lint build.release build.debug >"$work/checks"
-  fixture docs/good_console.md '### Reading a run\n\n```\n1/2 Test  #2: build.release ....***Failed\n12/34 Test #12: Rule.Edge ....***Failed\nThe following tests FAILED:\n\t  2 - build.release (Failed)\n```'
-  fixture docs/bad_console.md '### Reading a run\n\n```\n1/5 Test  #3: build.release ....***Failed\n2/5 Test  #4: tests ....***Failed\nThe following tests FAILED:\n\t  2 - build.gone (Failed)\n```'
-  bad=$(sample_console "$work/docs/bad_console.md" "$work/checks" 2>&1)
-  good=$(sample_console "$work/docs/good_console.md" "$work/checks" 2>&1)
-  for says in "numbers build.release 3, where ctest numbers it 2" "counts 5 checks" \
-    "names the check tests, which CI does not run" "names the check build.gone"; do
-    judge console "$says" "$bad" "$good"
-  done
-}
-
-@test "in a doc, a figure is excused by its own paragraph's saying how it was measured, and by no other's" {
-  for row in "${rules[@]}"; do
-    [[ $row == figure$'\037'* ]] && figure=$row
-  done
-  fixture docs/figures.md 'Measured with `time` on a 15-core machine:\nit took 51 s.\n\nAnother took 40 s.'
-  judge figure-paragraph "figures.md:4:" "$(apply_rule "$figure" "$work/docs/figures.md" 2>&1 | grep -v ':2:')" \
-    "$(apply_rule "$figure" "$work/docs/figures.md" 2>&1 | grep ':2:' || [ $? -eq 1 ])"
+@test "the C++ standard the docs ask for is the one the build compiles with" {
+  fixture std/compile_commands.json '[{"file": "/x/src/report.cpp", "command": "c++ -std=c++20 -c src/report.cpp"}]'
+  fixture docs/bad_std.md 'With a C++17 compiler.'
+  fixture docs/good_std.md 'With a C++20 compiler.'
+  judge cxx-standard "asks for a C++17 compiler, where the build compiles with -std=c++20" \
+    "$(cxx_standard "$work/std" "$work/docs/bad_std.md" 2>&1)" \
+    "$(cxx_standard "$work/std" "$work/docs/good_std.md" 2>&1)"
 }
