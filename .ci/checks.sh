@@ -322,7 +322,7 @@ run_check() {
   cd "$here/.."
   "check_$name" ${argument:+"$argument"}
 }
-usage_check "bash .ci/checks.sh CHECK" -- "$@"
 [ "${1-}" != --functions ] || return 0
+usage_check "bash .ci/checks.sh CHECK" -- "$@"
 [ $# -eq 1 ] || usage_error
 run_check "$1"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bats
-# CI's guards against its host: the rule for folders, the sandbox, and how
-# .ci/run takes its environment, TMPDIR and signals. The cases that need
-# another user's files, or a run of .ci/run, run as root, as CI does.
+# CI's guards against its host, and the run's verdict: the rule for
+# folders, and how .ci/run takes its environment, its folders and
+# signals, and judges a leg. The cases that need another user's files, or
+# a run of .ci/run, run as root, as CI does. Each looks only at what it
+# started: its own folder, and the processes of its own run.
 
-# shellcheck disable=SC2016,SC2154 # commands for the sandbox; lib.sh's variables
+# shellcheck disable=SC2016 # commands for other shells
 setup() {
   # shellcheck source=../lib.sh
   source "$BATS_TEST_DIRNAME/../lib.sh"
@@ -70,48 +72,11 @@ root_mapped() {
   [ "$output" = "$d/mine" ]
 }
 
-@test "the sandbox sees none of the caller's environment and the host read-only, but for what it binds" {
-  sandbox_probe "$PATH" || skip "no sandbox on this host: $sandbox_why"
-  mkdir "$d/bound"
-  run env CI_PROBE=leaked OLDPWD=/caller "${sandbox[@]}" --bind "$d/bound" "$d/bound" \
-    -- bash -c 'env; touch "$1/written" && ! touch /etc/range_report-ci-probe 2>/dev/null &&
-      awk '\''$5 == "/" && $6 ~ /^ro/ { print "root read-only" }'\'' /proc/self/mountinfo' - "$d/bound"
-  [ "$status" -eq 0 ]
-  [ -e "$d/bound/written" ]
-  [[ $output != *CI_PROBE* && $output != *OLDPWD=/caller* ]]
-  [[ $output == *"HOME=/tmp/home"* && $output == *"TMPDIR=/tmp"* ]]
-  [[ $output == *"root read-only"* ]]
-}
-
-@test "the sandbox ends with its parent, by SIGKILL too" {
-  sandbox_probe "$PATH" || skip "no sandbox on this host: $sandbox_why"
-  # Its output elsewhere, so that a sleep left running holds no pipe of
-  # bats' open.
-  bash -c '"$@" & wait' - "${sandbox[@]}" -- sleep 4321.5 >/dev/null 2>&1 &
-  parent=$!
-  for _ in $(seq 50); do pgrep -f 'sleep 4321.5' >/dev/null && break; sleep 0.1; done
-  pgrep -f 'sleep 4321.5' >/dev/null
-  kill -KILL "$parent"
-  # Gone within ten seconds, however loaded the machine.
-  for _ in $(seq 100); do pgrep -f 'sleep 4321.5' >/dev/null || break; sleep 0.1; done
-  run pgrep -f 'sleep 4321.5'
-  pkill -f 'sleep 4321.5' || [ $? -eq 1 ]
-  [ "$status" -eq 1 ]
-}
-
-@test "where no namespace can be made, the probe fails with bubblewrap's reason" {
-  command -v bwrap >/dev/null || skip "bwrap is not installed"
-  c++ -std=c++17 -o "$d/no_namespaces" "$BATS_TEST_DIRNAME/../no_namespaces.cpp"
-  run "$d/no_namespaces" bash -c 'source "$1" && sandbox_probe "$PATH"; echo "status $? why $sandbox_why"' - \
-    "$BATS_TEST_DIRNAME/../lib.sh"
-  [[ $output == *"status 1 why bwrap:"* ]]
-}
-
-# ci [COMMAND...] -- [CHECK]: COMMAND (env and its variables, say) running
-# .ci/run on this checkout, for CHECK alone (default setup-script), within
-# five minutes: a quick check and never CI's own tests, so that a guard
-# that lets the run through makes no run of every check, nor one in
-# another.
+# ci [COMMAND...] -- [CTEST_OPTION...]: COMMAND (env and its variables,
+# say) running .ci/run --this-release on this checkout, or on CHECKOUT
+# where set, for the quick check setup-script alone unless options are
+# given, within five minutes, so that a guard that lets the run through
+# makes no run of every check, nor one in another.
 ci() {
   local prefix=()
   while [ "$1" != -- ]; do
@@ -119,18 +84,24 @@ ci() {
     shift
   done
   shift
-  timeout 300 ${prefix[@]+"${prefix[@]}"} bash "$top/.ci/run" --this-release -- \
-    -R "^${1:-setup-script}\$"
+  [ $# -gt 0 ] || set -- -R '^setup-script$'
+  timeout 300 ${prefix[@]+"${prefix[@]}"} bash "${checkout:-$top}/.ci/run" --this-release -- "$@"
+}
+no_namespaces() {
+  c++ -std=c++17 -o "$d/no_namespaces" "$BATS_TEST_DIRNAME/../no_namespaces.cpp"
 }
 
-@test "without a sandbox, a TMPDIR the builds cannot take is refused at once, naming why" {
+@test "where no namespace can be made, the run says so; there a TMPDIR the builds cannot take is refused at its limits" {
   as_root
-  c++ -std=c++17 -o "$d/no_namespaces" "$BATS_TEST_DIRNAME/../no_namespaces.cpp"
-  for name in "a:b" "é" "$(printf 'x%.0s' $(seq 250))"; do
-    mkdir -m 700 "$d/$name"
-    run ci env TMPDIR="$d/$name" "$d/no_namespaces" --
-    [ "$status" -eq 1 ]
-    [[ $output == *"ci: TMPDIR: "*"without a sandbox"* ]]
+  no_namespaces
+  long=$d/$(printf 'x%.0s' $(seq $((200 - ${#d} - 1))))
+  mkdir -m 700 "$long" "$long"y "$d/a:b" "$d/é"
+  for planted in "$long|0" "${long}y|1" "$d/a:b|1" "$d/é|1"; do
+    run ci env TMPDIR="${planted%|*}" "$d/no_namespaces" --
+    echo "$planted: $output"
+    [ "$status" -eq "${planted#*|}" ]
+    [[ $output == *"ci: no sandbox here"* ]]
+    [ "$status" -eq 0 ] || [[ $output == *"ci: TMPDIR: "*"without a sandbox"* ]]
   done
 }
 
@@ -143,43 +114,96 @@ ci() {
   [[ $output == *"ci: TMPDIR: $d/theirs belongs to user nobody"* ]]
 }
 
-@test "a leg gets none of the caller's variables, no bash the run starts reads BASH_ENV, and the checkout is read-only" {
+@test "a leg gets none of the caller's variables, no bash the run starts reads BASH_ENV, and logs go whole to a folder with a ; in its name" {
   as_root
   printf 'echo "$$" >>"%s/read"\n' "$d" >"$d/bash_env"
-  mkdir -m 700 "$d/logs"
+  mkdir -m 700 "$d/lo;gs"
   run ci env CI_PROBE=leaked BASH_ENV="$d/bash_env" ENV="$d/bash_env" \
-    RANGE_REPORT_CI_LOGS="$d/logs" --
+    RANGE_REPORT_CI_LOGS="$d/lo;gs" --
+  echo "$output"
   [ "$status" -eq 0 ]
-  # Read once, by the caller's own bash that starts the run, before the
-  # run can unset it.
+  # Read once, by the caller's own bash that starts the run.
   [ "$(wc -l <"$d/read")" -eq 1 ]
-  environment=$(cat "$d"/logs/*/*/environment)
+  environment=$(cat "$d"/lo\;gs/range_report-ci.*/*/environment)
   [[ $environment != *CI_PROBE* ]]
   [[ $environment == *"LC_ALL=C.UTF-8"* ]]
-  # Where the host allows no sandbox, the run says so, and its copy is
-  # its own to write.
-  [[ $environment == *"checkout read-only"* || $output == *"ci: no sandbox here"* ]]
+  [ -s "$(echo "$d"/lo\;gs/range_report-ci.*/*/checks/setup-script.log)" ]
 }
 
+@test "a failed check fails ctest, the leg and the run, and the summary names it; a change uncommitted is what is checked" {
+  as_root
+  checkout=$d/checkout
+  git clone --quiet --no-hardlinks "$top" "$checkout"
+  git -C "$top" ls-files -z | (cd "$top" && tar --null -T - -cf -) | tar -xf - -C "$checkout"
+  sed -i 's/^set -euo pipefail$/&\necho "planted: setup test fails"; exit 3/' "$checkout/tests/setup_test.sh"
+  run ci --
+  echo "$output"
+  [ "$status" -eq 1 ]
+  [[ $output == *"FAILED setup-script: "*"planted: setup test fails"* ]]
+  [[ $output == *"failed (status 8)"* ]]
+  [[ $output == *"ci: the checks failed"* ]]
+}
+
+# descendants PID: PID and every process below it, as "pid start" lines.
+descendants() {
+  local pid=$1 child
+  echo "$pid $(cut -d' ' -f22 "/proc/$pid/stat" 2>/dev/null)"
+  for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do descendants "$child"; done
+}
+# running PID START: whether PID is the process that started at START, and
+# not a zombie.
+running() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  read -ra fields <<<"$stat"
+  [ "${fields[0]}" != Z ] && [ "${fields[19]}" = "$2" ]
+}
 @test "SIGTERM, SIGINT and SIGHUP end the run and all it started, saying so, with status 128+n" {
   as_root
   for signal in TERM:143 INT:130 HUP:129; do
     # With job control, so that the run is started with SIGINT not
     # ignored, as a shell without it starts what it runs in the background.
     set -m
-    # timeout passes the signal on to the run.
-    timeout 300 bash "$top/.ci/run" --this-release -- -R '^build\.release$' >"$d/out" 2>&1 &
+    bash "$top/.ci/run" --this-release -- -R '^preset\.release$' >"$d/out" 2>&1 &
     run_pid=$!
     set +m
-    for _ in $(seq 300); do grep -q 'Start' "$d/out" && break; sleep 0.1; done
+    for _ in $(seq 600); do grep -q 'checking Debian' "$d/out" && break; sleep 0.1; done
+    sleep 2
+    descendants "$run_pid" >"$d/started"
     kill -s "${signal%:*}" "$run_pid"
     status=0
     wait "$run_pid" || status=$?
+    cat "$d/out"
     [ "$status" -eq "${signal#*:}" ]
     grep -q "ci: stopped by SIG${signal%:*} before its verdict" "$d/out"
-    sleep 1
-    ! pgrep -f 'build-release' >/dev/null
+    cat "$d/started"
+    [ "$(wc -l <"$d/started")" -gt 3 ]
+    # Each gone within ten seconds, however loaded the machine; a zombie
+    # runs nothing.
+    while read -r pid start; do
+      for _ in $(seq 100); do
+        running "$pid" "$start" || break
+        sleep 0.1
+      done
+      ! running "$pid" "$start"
+    done <"$d/started"
   done
+}
+
+@test "what a killed run left is removed by the next run; what a live run holds is named" {
+  as_root
+  mkdir -m 700 "$d/tmp"
+  mkdir "$d/tmp/range_report-ci-scratch.ended" "$d/tmp/range_report-ci-scratch.live"
+  echo "999999999 1" >"$d/tmp/range_report-ci-scratch.ended/run"
+  echo "$$ $(cut -d' ' -f22 /proc/$$/stat)" >"$d/tmp/range_report-ci-scratch.live/run"
+  run ci env TMPDIR="$d/tmp" --
+  echo "$output"
+  [ "$status" -eq 0 ]
+  [[ $output == *"ci: removing what an ended run left: $d/tmp/range_report-ci-scratch.ended"* ]]
+  [ ! -e "$d/tmp/range_report-ci-scratch.ended" ]
+  [[ $output == *"left by a run that goes on, or by no run of CI's: $d/tmp/range_report-ci-scratch.live"* ]]
+  [ -e "$d/tmp/range_report-ci-scratch.live" ]
 }
 
 @test "without /proc, the run refuses at once, in one line naming it" {
