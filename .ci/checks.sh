@@ -41,10 +41,10 @@ doc_block() {
 }
 # listed ARGUMENT...: the tests ctest lists with the arguments, one a line.
 listed() { ctest --show-only=json-v1 "$@" | jq -r '.tests[].name'; }
-# shown COMMAND...: runs COMMAND, its output shown and kept in
-# $work/shown.log; fails with its status.
+# shown COMMAND...: runs COMMAND, its output shown and kept in $kept, a
+# file of this check's own; fails with its status.
 shown() {
-  "$@" 2>&1 | tee "$work/shown.log"
+  "$@" 2>&1 | tee "$kept"
 }
 
 # ---- The tree ----------------------------------------------------------------
@@ -123,7 +123,7 @@ check_first_command() {
 check_no_gtest() {
   local build=$work/no_gtest
   shown cmake -S . -B "$build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
-  grep -q '^-- Tests not built: GoogleTest was not found' "$work/shown.log" ||
+  grep -q '^-- Tests not built: GoogleTest was not found' "$kept" ||
     fail "configured without GoogleTest, it did not say the tests are not built"
   cmake --build "$build"
   "$build/range_report" >"$work/no_gtest.txt"
@@ -135,9 +135,9 @@ check_warnings() {
   local build=$work/warnings-$1
   shown cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$1" \
     -DRANGE_REPORT_WERROR=ON -DBUILD_TESTING=ON -DRANGE_REPORT_BENCH=ON
-  cp "$work/shown.log" "$build.log"
+  cp "$kept" "$build.log"
   shown cmake --build "$build"
-  cat "$work/shown.log" >>"$build.log"
+  cat "$kept" >>"$build.log"
   ! grep -E '^CMake Warning|(^|: )warning: ' "$build.log" || fail "a tool warned (above)"
 }
 
@@ -174,14 +174,18 @@ check_preset() {
   else
     shown cmake --workflow --preset "$preset" --fresh
   fi
-  ! grep -A 20 '^The following tests did not run:' "$work/shown.log" ||
+  ! grep -A 20 '^The following tests did not run:' "$kept" ||
     fail "the $preset workflow left tests out, skipped or disabled (above)"
-  build=$(sed -n 's/^-- Build files have been written to: //p' "$work/shown.log")
+  build=$(sed -n 's/^-- Build files have been written to: //p' "$kept")
   [ -d "$build" ] || fail "the $preset workflow said no build folder"
   bash .ci/flags "$build"
   configs=$(sed -n 's/^CMAKE_CONFIGURATION_TYPES:[A-Z]*=//p' "$build/CMakeCache.txt")
   if [ -f "$build/tests/CTestTestfile.cmake" ]; then
-    for config in ${configs//;/ }; do every_test_registered "$build" "$config"; done
+    # A multi-config build's tests, of each configuration the workflow built.
+    for config in ${configs//;/ }; do
+      ! compgen -G "$build/tests/$config/*_test" >/dev/null ||
+        every_test_registered "$build" "$config"
+    done
     [ -n "$configs" ] || every_test_registered "$build"
   fi
   if jq -e --arg p "$preset" '.testPresets[]? | select(.name == $p)' \
@@ -284,14 +288,16 @@ check_exhaustive() {
     echo "ci: DEVELOPING.md's \`$command\`"
     shown bash -euo pipefail -c "$command"
   done
-  grep -qE 'Test +#[0-9]+: verify_rule .* Passed' "$work/shown.log" ||
+  grep -qE 'Test +#[0-9]+: verify_rule .* Passed' "$kept" ||
     fail "ctest --preset exhaustive did not run verify_rule"
 }
 # The cost gate with COMPILER, against the base it must find.
 check_cost() {
   RANGE_REPORT_COST_CXX=$1 python3 bench/cost.py --require-base
 }
-check_cost_rules() { python3 -m unittest discover -s bench -p '*_test.py' -v; }
+check_cost_rules() {
+  PYTHONDONTWRITEBYTECODE=1 python3 -m unittest discover -s bench -p '*_test.py' -v
+}
 
 # ---- Builds whose checks differ in kind ---------------------------------------
 check_reproducible() { bash .ci/reproducible; }
@@ -319,6 +325,7 @@ run_check() {
   fi
   work=${CI_WORK:-${TMPDIR:-/tmp}/ci-work}
   mkdir -p "$work"
+  kept=$work/kept.$1.log
   cd "$here/.."
   "check_$name" ${argument:+"$argument"}
 }

@@ -40,8 +40,12 @@ FOLLOWING = {"Failure": 3, "CMake": 3, "not ok": 3}
 def first_cause(output):
     """The first cause in OUTPUT, in its tool's words, a few lines at most."""
     lines = output.splitlines()
-    for rank in RANKS:
-        for number, line in enumerate(lines):
+    for index, rank in enumerate(RANKS):
+        # A check's own word that tells why comes last, after those that
+        # tell of steps that went well.
+        order = range(len(lines) - 1, -1, -1) if index == len(RANKS) - 1 else range(len(lines))
+        for number in order:
+            line = lines[number]
             if rank.search(line):
                 more = next((n for key, n in FOLLOWING.items() if key in line), 0)
                 kept = [line]

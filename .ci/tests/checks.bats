@@ -115,7 +115,8 @@ build() {
   printf '#define MAX 3\nint g();\nnamespace range_report {\nint f();\n}\n' >"$header"
   run bash "$top/.ci/consumer/names.sh" "$d/libok.a" -- "$header"
   [ "$status" -eq 1 ]
-  [[ $output == *"macro MAX"* ]] && [[ $output == *"declared outside the namespace: int g();"* ]]
+  [[ $output == *"macro MAX"* ]]
+  [[ $output == *"declared outside the namespace: int g();"* ]]
 }
 
 
@@ -176,7 +177,7 @@ PROJECT
   git -C "$project" add -A
   run bash "$project/.ci/checks.sh" script-rules
   [ "$status" -eq 0 ]
-  for planted in "early.sh;#!/usr/bin/env bash\nset -euo pipefail\nls | head -n 1;a pipe into a reader that stops early" \
+  for planted in "early.sh;#!/usr/bin/env bash\nset -euo pipefail\nls |"" head -n 1;a pipe into a reader that stops early" \
     "loose.sh;#!/usr/bin/env bash\nset -eu\nls;no \"set -euo pipefail\"" \
     "list.bats;@test \"t\" {\n  run true\n  [ \"\$status\" -eq 1 ] && [[ \$output == x ]]\n};an assertion as the first part of a && list"; do
     IFS=';' read -r file text says <<<"$planted"

@@ -148,9 +148,9 @@ fixture() { mkdir -p "$work/$(dirname "$1")" && printf '%b\n' "$2" >"$work/$1"; 
 }
 
 @test "a variable a doc sets for a script is one the script reads" {
-  fixture docs/bad_variable.md 'Run `CXX=clang++ bash bench/cost.sh`.'
-  fixture docs/good_variable.md 'Run `RANGE_REPORT_COST_CXX=clang++ bash bench/cost.sh`.'
-  judge variable "sets CXX for bench/cost.sh, which does not read it" \
+  fixture docs/bad_variable.md 'Run `CXX=clang++ python3 bench/cost.py`.'
+  fixture docs/good_variable.md 'Run `RANGE_REPORT_COST_CXX=clang++ python3 bench/cost.py`.'
+  judge variable "sets CXX for bench/cost.py, which does not read it" \
     "$(variables_read "$work/docs/bad_variable.md" 2>&1)" \
     "$(variables_read "$work/docs/good_variable.md" 2>&1)"
 }

@@ -13,7 +13,13 @@ setup() {
   d=$BATS_TEST_TMPDIR
   chmod 700 "$d"
 }
-as_root() { [ "$(id -u)" -eq 0 ] || skip "needs root, to own files as another user"; }
+as_root() { [ "$(id -u)" -eq 0 ] || skip "needs root, to run CI"; }
+# A sandbox's root has no capability to give a file to another user.
+can_chown() {
+  as_root
+  touch "$d/.chown"
+  chown nobody "$d/.chown" 2>/dev/null || skip "needs the capability to chown, which a sandbox drops"
+}
 # In a user's namespace, as a user's sandbox is, / belongs to no user
 # mapped there, which the folder rule rightly refuses.
 root_mapped() {
@@ -55,7 +61,7 @@ root_mapped() {
 }
 
 @test "safe_folder refuses another user's folder, and follows no link another user owns" {
-  as_root
+  can_chown
   mkdir -m 700 "$d/theirs" "$d/mine"
   chown nobody "$d/theirs"
   run safe_folder "$d/theirs"
@@ -106,7 +112,7 @@ no_namespaces() {
 }
 
 @test "a TMPDIR that another user could change is refused" {
-  as_root
+  can_chown
   mkdir -m 700 "$d/theirs"
   chown nobody "$d/theirs"
   run ci env TMPDIR="$d/theirs" --
@@ -146,9 +152,10 @@ no_namespaces() {
 
 # descendants PID: PID and every process below it, as "pid start" lines.
 descendants() {
-  local pid=$1 child
+  local pid=$1 child children
   echo "$pid $(cut -d' ' -f22 "/proc/$pid/stat" 2>/dev/null)"
-  for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do descendants "$child"; done
+  read -ra children <<<"$(cat /proc/"$pid"/task/*/children 2>/dev/null)"
+  for child in ${children[@]+"${children[@]}"}; do descendants "$child"; done
 }
 # running PID START: whether PID is the process that started at START, and
 # not a zombie.
@@ -157,7 +164,8 @@ running() {
   stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
   stat=${stat##*) }
   read -ra fields <<<"$stat"
-  [ "${fields[0]}" != Z ] && [ "${fields[19]}" = "$2" ]
+  [ "${fields[0]}" != Z ] || return 1
+  [ "${fields[19]}" = "$2" ]
 }
 @test "SIGTERM, SIGINT and SIGHUP end the run and all it started, saying so, with status 128+n" {
   as_root
