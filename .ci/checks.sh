@@ -283,7 +283,7 @@ check_exhaustive() {
   local command
   for command in 'cmake --build --preset release && ctest --preset release' \
     'ctest --preset exhaustive'; do
-    tr -s ' \n' '  ' <DEVELOPING.md | grep -qF -- "\`$command\`" ||
+    grep -qF -- "\`$command\`" <<<"$(tr -s ' \n' '  ' <DEVELOPING.md)" ||
       fail "DEVELOPING.md does not give \`$command\`"
     echo "ci: DEVELOPING.md's \`$command\`"
     shown bash -euo pipefail -c "$command"

@@ -346,7 +346,8 @@ def main(arguments):
             print(f"cost: {tool} is not installed, which the gate needs", file=sys.stderr)
             return 1
     base, why = choose_base(top, given)
-    version = subprocess.run([cxx, "-dumpfullversion"], text=True, capture_output=True).stdout.strip()
+    version = (subprocess.run([cxx, "-dumpfullversion"], text=True, capture_output=True).stdout.strip()
+               or subprocess.run([cxx, "-dumpversion"], text=True, capture_output=True).stdout.strip())
     gate = Gate(top, cxx)
     gate.say(f"cost: measuring with {cxx} {version}"
              + (f", against {base[:12]}, {why}" if base else f"; no base: {why}"))
