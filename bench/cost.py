@@ -137,6 +137,16 @@ class Gate:
             self.missed.append(label)
         self.say(f"{label:<56} {value:<12} budget {shown:<14} {verdict}")
 
+    def against_floor(self, figures, label, floor_label, figure):
+        """FIGURES, a count, its floor's and their ratio, beside the budget
+        FIGURE; the ratio must be above 1."""
+        self.row(label, figures[0])
+        self.row(floor_label, figures[1])
+        self.row(figure, figures[2] + "x", figure)
+        if not above_floor(figures[2]):
+            self.not_measured(figure, f"{figures[2]}x, not above 1: a figure set against"
+                              " itself, or a floor that is not its floor")
+
     def not_measured(self, what, why):
         self.say(f"cost: {what} could not be measured: {why}")
         self.missed.append(f"{what} (not measured)")
@@ -367,22 +377,14 @@ def main(arguments):
                               f" where src/report.cpp is with {' '.join(program_flags)}")
         driver = gate.measured("the driver", lambda: gate.driver_figures(build, floor, lines))
         if driver:
-            gate.row(f"driver instructions per line ({len(lines)} lines)", driver[0])
-            gate.row("fixed-text instructions per line", driver[1])
-            gate.row("driver per line, against the fixed text", driver[2] + "x",
-                     "driver per line, against the fixed text")
-            if not above_floor(driver[2]):
-                gate.not_measured("the driver against the fixed text", f"{driver[2]}x, not above 1:"
-                                  " a figure set against itself, or a floor that is not its floor")
+            gate.against_floor(driver, f"driver instructions per line ({len(lines)} lines)",
+                               "fixed-text instructions per line",
+                               "driver per line, against the fixed text")
         rule = gate.measured("the rule", lambda: gate.rule_figures(build))
         if rule:
-            gate.row(f"digit_sum_step instructions per call ({rule[0]} calls)", rule[1])
-            gate.row("copy_text instructions per call", rule[2])
-            gate.row("digit_sum_step per call, against copying the text", rule[3] + "x",
-                     "digit_sum_step per call, against copying the text")
-            if not above_floor(rule[3]):
-                gate.not_measured("the rule against copying", f"{rule[3]}x, not above 1:"
-                                  " a figure set against itself, or a floor that is not its floor")
+            gate.against_floor(rule[1:], f"digit_sum_step instructions per call ({rule[0]} calls)",
+                               "copy_text instructions per call",
+                               "digit_sum_step per call, against copying the text")
         if base:
             tree = f"{work}/base"
             os.makedirs(tree)

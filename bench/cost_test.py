@@ -84,6 +84,11 @@ class Verdicts(unittest.TestCase):
         unmeasured = gate()
         unmeasured.not_measured("the driver", "planted")
         self.assertEqual(unmeasured.finish(), 1)
+        against_itself = gate()
+        against_itself.against_floor(("466.81", "466.81", "1.0000"), "driver", "floor",
+                                     "driver per line, against the fixed text")
+        self.assertEqual(against_itself.finish(), 1)
+        self.assertIn("not above 1", against_itself.out.getvalue())
         unjudged = cost.Gate("/", "g++", out=io.StringIO())
         unjudged.row("driver per line, against the fixed text", "1.1x",
                      "driver per line, against the fixed text")
