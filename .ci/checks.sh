@@ -159,6 +159,28 @@ every_test_registered() {
   done
   [ "$programs" -gt 0 ] || fail "$folder holds no GoogleTest program"
 }
+# multi_config BUILD CONFIGS: what the packaging guide says of a
+# multi-config build: ctest -C CONFIG fails, saying so, for a
+# configuration not built; Exhaustive is none of its configurations, and
+# RANGE_REPORT_EXHAUSTIVE=ON lets ctest -C Release -L exhaustive select
+# verify_rule alone.
+multi_config() {
+  local build=$1 config said
+  for config in ${2//;/ }; do
+    ! compgen -G "$build/tests/$config/*_test" >/dev/null || continue
+    if said=$(ctest --test-dir "$build" -C "$config" 2>&1) || [[ $said != *_NOT_BUILT* ]]; then
+      fail "ctest -C $config, with $config not built, did not fail saying so: ${said: -400}"
+    fi
+    break
+  done
+  if said=$(ctest --test-dir "$build" -C Exhaustive 2>&1) || [[ $said == *"Test #"* ]]; then
+    fail "ctest -C Exhaustive ran tests in the multi-config build: ${said: -400}"
+  fi
+  cmake "$build" -DRANGE_REPORT_EXHAUSTIVE=ON >/dev/null
+  [ "$(listed --test-dir "$build" -C Release -L exhaustive)" = verify_rule ] ||
+    fail "ctest -C Release -L exhaustive does not select verify_rule alone"
+  cmake "$build" -DRANGE_REPORT_EXHAUSTIVE=OFF >/dev/null
+}
 # A workflow preset, with a user's CXXFLAGS: made and tested (the release
 # preset by the README's test command, as it stands), every test run and
 # none skipped or disabled, each test preset failing on an empty
@@ -188,6 +210,7 @@ check_preset() {
     done
     [ -n "$configs" ] || every_test_registered "$build"
   fi
+  [ -z "$configs" ] || multi_config "$build" "$configs"
   if jq -e --arg p "$preset" '.testPresets[]? | select(.name == $p)' \
     CMakePresets.json >/dev/null; then
     if said=$(ctest --preset "$preset" -R '^no such test$' 2>&1) ||
@@ -266,6 +289,11 @@ check_docs() {
   bash .ci/docs
   cmake -S . -B "$docs/build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
   cmake --build "$docs/build" --target range_report expected_of >/dev/null
+  # Every path the docs name in the release build, which it must make.
+  while read -r path; do
+    [ -e "$path" ] || fail "the docs name $path, which the release build does not make"
+  done < <(grep -ohE 'build-release/[A-Za-z0-9_./-]*[A-Za-z0-9_]' README.md \
+    PACKAGING.md DEVELOPING.md man/range_report.1 | sort -u)
   block=$(doc_block README.md Install)
   [ "$block" = "cmake --install build" ] ||
     fail "the README's install is not the one CI runs, cmake --install build: $block"
