@@ -128,17 +128,25 @@ check_no_gtest() {
   cmake --build "$build"
   "$build/range_report" >"$work/no_gtest.txt"
 }
-# No tool warns on the project's sources, built whole with COMPILER, with
-# warnings as errors: a compiler's warning is then its error, in its own
-# words; a warning of CMake's, or any other, fails too.
+# No compiler warns on the project's sources, built whole with COMPILER,
+# with warnings as errors: a warning is then the compiler's error, in its
+# own words; one that -Werror leaves a warning, as the linker's, fails too.
 check_warnings() {
   local build=$work/warnings-$1
-  shown cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$1" \
-    -DRANGE_REPORT_WERROR=ON -DBUILD_TESTING=ON -DRANGE_REPORT_BENCH=ON
-  cp "$kept" "$build.log"
+  cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$1" \
+    -DRANGE_REPORT_WERROR=ON -DBUILD_TESTING=ON -DRANGE_REPORT_BENCH=ON >/dev/null
   shown cmake --build "$build"
-  cat "$kept" >>"$build.log"
-  ! grep -E '^CMake Warning|(^|: )warning: ' "$build.log" || fail "a tool warned (above)"
+  ! grep -E '(^|: )warning: ' "$kept" || fail "a tool warned (above)"
+}
+# CMake does not warn, configured as the README's first command does and
+# with everything on.
+check_cmake_warnings() {
+  shown cmake -S . -B "$work/cmake-plain"
+  cp "$kept" "$work/cmake-warnings.log"
+  shown cmake -S . -B "$work/cmake-all" -DBUILD_TESTING=ON -DRANGE_REPORT_BENCH=ON \
+    -DRANGE_REPORT_EXHAUSTIVE=ON
+  cat "$kept" >>"$work/cmake-warnings.log"
+  ! grep -A 10 '^CMake Warning' "$work/cmake-warnings.log" || fail "CMake warned (above)"
 }
 
 # ---- The presets -----------------------------------------------------------
@@ -287,13 +295,14 @@ check_docs() {
   local block docs=$work/docs
   mkdir -p "$docs"
   bash .ci/docs
-  cmake -S . -B "$docs/build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-  cmake --build "$docs/build" --target range_report expected_of >/dev/null
-  # Every path the docs name in the release build, which it must make.
-  while read -r path; do
-    [ -e "$path" ] || fail "the docs name $path, which the release build does not make"
-  done < <(grep -ohE 'build-release/[A-Za-z0-9_./-]*[A-Za-z0-9_]' README.md \
-    PACKAGING.md DEVELOPING.md man/range_report.1 | sort -u)
+  # The build's own output, which warnings of its own can hold, shown only
+  # where it fails.
+  { cmake -S . -B "$docs/build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON &&
+    cmake --build "$docs/build" --target range_report expected_of; } \
+    >"$docs/build.log" 2>&1 || {
+    cat "$docs/build.log"
+    fail "the docs' build failed (above)"
+  }
   block=$(doc_block README.md Install)
   [ "$block" = "cmake --install build" ] ||
     fail "the README's install is not the one CI runs, cmake --install build: $block"
@@ -306,9 +315,10 @@ check_docs() {
 # ---- The rule's proofs and its cost -------------------------------------------
 check_fuzzing() { bash tests/fuzz/run.sh 2000000; }
 # The rebuild and test after a change, and the check of every 32-bit
-# integer, as DEVELOPING.md gives them, on the release build.
+# integer, as DEVELOPING.md gives them, on the release build; and every
+# path the docs name in the release build.
 check_exhaustive() {
-  local command
+  local command path
   for command in 'cmake --build --preset release && ctest --preset release' \
     'ctest --preset exhaustive'; do
     grep -qF -- "\`$command\`" <<<"$(tr -s ' \n' '  ' <DEVELOPING.md)" ||
@@ -318,6 +328,11 @@ check_exhaustive() {
   done
   grep -qE 'Test +#[0-9]+: verify_rule .* Passed' "$kept" ||
     fail "ctest --preset exhaustive did not run verify_rule"
+  # Every path the docs name in the release build, which it must make.
+  while read -r path; do
+    [ -e "$path" ] || fail "the docs name $path, which the release build does not make"
+  done < <(grep -ohE 'build-release/[A-Za-z0-9_./-]*[A-Za-z0-9_]' README.md \
+    PACKAGING.md DEVELOPING.md man/range_report.1 | sort -u)
 }
 # The cost gate with COMPILER, against the base it must find.
 check_cost() {

@@ -34,7 +34,7 @@ RANKS = [
 ]
 # Lines of a cause's account kept after its first: for GoogleTest, CMake
 # and bats, whose first line names only where.
-FOLLOWING = {"Failure": 3, "CMake": 3, "not ok": 3}
+FOLLOWING = {"Failure": 6, "CMake": 3, "not ok": 3}
 
 
 def first_cause(output):
