@@ -58,9 +58,9 @@ scripts() {
   done
 }
 check_shellcheck() {
-  scripts >"$work/scripts"
-  [ -s "$work/scripts" ] || fail "no script found to check"
-  xargs -0 shellcheck --shell=bash --exclude=SC1091 --format=gcc <"$work/scripts"
+  scripts >"$kept.scripts"
+  [ -s "$kept.scripts" ] || fail "no script found to check"
+  xargs -0 shellcheck --shell=bash --exclude=SC1091 --format=gcc <"$kept.scripts"
 }
 check_clang_format() {
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
@@ -72,7 +72,7 @@ check_codespell() { git ls-files -z | xargs -0 codespell --; }
 # bats assertion that is the first part of a && list fails nothing.
 check_script_rules() {
   local file faults=0
-  scripts >"$work/scripts"
+  scripts >"$kept.scripts"
   while IFS= read -r -d '' file; do
     if grep -nHE '(^|[^|])[|][[:space:]]*(head([^[:alnum:]_-]|$)|grep[[:space:]]+-[[:alpha:]]*[qm])' \
       -- "$file" | grep -vE '^[^:]+:[0-9]+:[[:space:]]*#'; then
@@ -88,13 +88,13 @@ check_script_rules() {
       echo "$file: no \"set -euo pipefail\", so that a failure in a pipeline or a command goes on"
       faults=1
     fi
-  done <"$work/scripts"
+  done <"$kept.scripts"
   [ "$faults" -eq 0 ] || fail "the scripts break the rules above"
 }
 check_ci_functions() { bats --print-output-on-failure .ci/tests; }
 check_setup_script() { bash tests/setup_test.sh; }
 # The sandbox the check runs in holds: no capability, no network, and the
-# host read-only.
+# host and the run's copy of the checkout (/tmp/source) read-only.
 check_sandbox() {
   local capabilities interfaces
   capabilities=$(sed -n 's/^CapEff:[[:space:]]*//p' /proc/self/status)
@@ -104,6 +104,7 @@ check_sandbox() {
   echo "network interfaces: $interfaces"
   [ "$interfaces" = lo ] || fail "the check sees the network: $interfaces"
   if touch /etc/range_report-ci-probe 2>/dev/null ||
+    touch /tmp/source/range_report-ci-probe 2>/dev/null ||
     mount -o remount,rw,bind / 2>/dev/null; then
     fail "the check could write the host"
   fi
