@@ -4,9 +4,10 @@
 # warnings.clang++). Each is a test of CI's CTest project
 # (.ci/CMakeLists.txt), which says what each needs of another, its labels
 # and its timeout. Run from the top of a fresh copy of the checkout, with
-# what one check leaves for another in CI_WORK (default
-# $TMPDIR/ci-work). Each prints its tools' own output, and ends, when it
-# fails, with a line "ci: why".
+# what one check leaves for another in CI_WORK. Each prints its tools'
+# own output, and ends, when it fails, with a line "ci: why". A check
+# NAME.ARGUMENT whose whole name, with "." and "-" as "_" and "+" as "x",
+# is a function's (packaging.libc++: check_packaging_libcxx) runs it.
 # Sourced with --functions, it defines its functions and runs nothing.
 #   bash .ci/checks.sh CHECK
 set -euo pipefail
@@ -367,7 +368,7 @@ run_check() {
     name=${name//-/_}
     declare -F "check_$name" >/dev/null || usage_error "no check named $1"
   fi
-  work=${CI_WORK:-${TMPDIR:-/tmp}/ci-work}
+  work=${CI_WORK:?CI_WORK names the folder the checks share}
   mkdir -p "$work"
   kept=$work/kept.$1.log
   cd "$here/.."
