@@ -150,6 +150,19 @@ no_namespaces() {
   [[ $output == *"ci: the checks failed"* ]]
 }
 
+@test "a leg that fails outside any check, as in its configure, fails the run" {
+  as_root
+  checkout=$d/checkout
+  git clone --quiet --no-hardlinks "$top" "$checkout"
+  git -C "$top" ls-files -z | (cd "$top" && tar --null -T - -cf -) | tar -xf - -C "$checkout"
+  printf 'message(FATAL_ERROR "planted: CI cannot be configured")\n' >>"$checkout/.ci/CMakeLists.txt"
+  run ci --
+  echo "$output"
+  [ "$status" -eq 1 ]
+  [[ $output == *"planted: CI cannot be configured"* ]]
+  [[ $output == *"failed (status 1)"* ]]
+}
+
 # descendants PID: PID and every process below it, as "pid start" lines.
 descendants() {
   local pid=$1 child children
